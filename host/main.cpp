@@ -1,0 +1,86 @@
+// The host program: reads the options, sets the platform up and starts the
+// system, which owns the process from then on and ends it with exit().
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "host.h"
+#include "options.h"
+#include "picture.h"
+#include "trace.h"
+
+int systemMain();
+
+namespace {
+
+Options options;
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writable(const std::string& path, const char* what, std::string& error) {
+    if (path.empty()) return true;
+    std::string dir = folderOf(path);
+    if (access(dir.c_str(), W_OK) != 0) {
+        error = std::string("cannot write the ") + what + " \"" + path + "\": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// When the run ends, however it ends.
+void endOfRun() {
+    endTrace();
+    int status = 0;
+    std::string error;
+    if (!options.screenshot.empty() &&
+        !writePng(options.screenshot, host::screenPicture(), 640, 480, error)) {
+        fprintf(stderr, "pointchip: cannot write the screenshot \"%s\": %s\n", options.screenshot.c_str(),
+                error.c_str());
+        status = 1;
+    }
+    if (!options.text.empty()) {
+        std::ofstream out(options.text);
+        out << host::screenText();
+        if (!out) {
+            fprintf(stderr, "pointchip: cannot write the text \"%s\"\n", options.text.c_str());
+            status = 1;
+        }
+    }
+    fflush(stderr);
+    if (status != 0) _exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        fprintf(stderr, "pointchip: %s\nTry 'pointchip --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        fputs(usageText(), stdout);
+        return 0;
+    }
+    if (!checkOptions(options, error) || !writable(options.screenshot, "screenshot", error) ||
+        !writable(options.text, "text", error)) {
+        fprintf(stderr, "pointchip: %s\n", error.c_str());
+        return 2;
+    }
+    if (!options.trace.empty() && !startTrace(options.trace, error)) {
+        fprintf(stderr, "pointchip: %s\n", error.c_str());
+        return 2;
+    }
+    host::config() = options.config;
+    atexit(endOfRun);
+    return systemMain();
+}

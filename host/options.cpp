@@ -1,0 +1,165 @@
+#include "options.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "script.h"
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool parseNumber(const std::string& s, long long min, long long max, long long& out) {
+    if (s.empty() || s.size() > 18) return false;
+    size_t start = s[0] == '-' ? 1 : 0;
+    if (start == s.size()) return false;
+    for (size_t i = start; i < s.size(); i++)
+        if (s[i] < '0' || s[i] > '9') return false;
+    out = std::stoll(s);
+    return out >= min && out <= max;
+}
+
+std::string executableFolder() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    path[n] = 0;
+    std::string s(path);
+    size_t slash = s.rfind('/');
+    return slash == std::string::npos ? "." : s.substr(0, slash);
+}
+
+}  // namespace
+
+const char* usageText() {
+    return
+        "usage: pointchip [options]\n"
+        "\n"
+        "Runs CHIP-8 and SUPER-CHIP programs from a card folder holding CHIP8/ and SCHIP/.\n"
+        "\n"
+        "options:\n"
+        "  --card DIR         the card folder (default: the demo card)\n"
+        "  --headless         no window: virtual retraces, 60 per second\n"
+        "  --frames N         end the run with status 0 after the N-th retrace\n"
+        "  --input FILE       drive the remote with a script (lines FRAME[:SCAN] BUTTONS [X Y])\n"
+        "  --screenshot FILE  when the run ends, write the picture on screen (640x480 PNG)\n"
+        "  --text FILE        when the run ends, write the text screen's text\n"
+        "  --trace FILE       write one line per game pass: pass, pc, word, V0-VF, I, sp, timers\n"
+        "  --clock S          the headless clock's start in seconds (default 0)\n"
+        "  --scale N          window scale factor (default: the largest that fits)\n"
+        "  --fullscreen       start in fullscreen\n"
+        "  --help             show this text\n"
+        "\n"
+        "controls (window):\n"
+        "  mouse              the pointer; left button or Enter is A, right button B\n"
+        "  arrow keys         the D-pad\n"
+        "  Escape             HOME (menu)\n"
+        "  1 2 + -            the buttons 1, 2, + and -\n"
+        "  F11, Alt+Enter     fullscreen on and off\n"
+        "  game controller    D-pad, A, B, X = 1, Y = 2, Start = +, Back = -, Guide = HOME;\n"
+        "                     a stick moves the pointer\n";
+}
+
+std::string defaultCard() {
+    std::string exe = executableFolder();
+    const char* candidates[] = {"/card", "/../share/pointchip/card"};
+    for (const char* c : candidates) {
+        std::string path = exe + c;
+        if (isFolder(path)) return path;
+    }
+    return exe + "/card";
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    o.config.headless = false;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--headless") {
+            o.config.headless = true;
+        } else if (arg == "--fullscreen") {
+            o.config.fullscreen = true;
+        } else if (arg == "--card") {
+            if (!value(o.config.card)) return false;
+            if (o.config.card.empty()) {
+                error = "--card needs a folder";
+                return false;
+            }
+        } else if (arg == "--input") {
+            if (!value(o.input)) return false;
+        } else if (arg == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (arg == "--text") {
+            if (!value(o.text)) return false;
+        } else if (arg == "--trace") {
+            if (!value(o.trace)) return false;
+        } else if (arg == "--frames") {
+            if (!value(v)) return false;
+            if (!parseNumber(v, 1, 1000000000000LL, n)) {
+                error = "--frames needs a whole number from 1, not \"" + v + "\"";
+                return false;
+            }
+            o.config.frames = n;
+        } else if (arg == "--clock") {
+            if (!value(v)) return false;
+            if (!parseNumber(v, 0, 1000000000000LL, n)) {
+                error = "--clock needs a whole number of seconds from 0, not \"" + v + "\"";
+                return false;
+            }
+            o.config.clockStart = n;
+        } else if (arg == "--scale") {
+            if (!value(v)) return false;
+            if (!parseNumber(v, 1, 16, n)) {
+                error = "--scale needs a whole number from 1 to 16, not \"" + v + "\"";
+                return false;
+            }
+            o.config.scale = (int)n;
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkOptions(Options& o, std::string& error) {
+    if (o.config.card.empty()) o.config.card = defaultCard();
+    if (!isFolder(o.config.card)) {
+        error = "card folder \"" + o.config.card + "\" not found (give one with --card DIR, holding CHIP8/ and SCHIP/)";
+        return false;
+    }
+    if (!o.input.empty()) {
+        std::ifstream in(o.input);
+        if (!in) {
+            error = "cannot read the script \"" + o.input + "\"";
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string why;
+        if (!parseScript(text.str(), o.config.script, why)) {
+            error = o.input + ": " + why;
+            return false;
+        }
+        o.config.scripted = true;
+    }
+    return true;
+}

@@ -1,0 +1,152 @@
+// Text console: standard output drawn as white text on black in fixed cells
+// of 8 by 16 pixels on a 16-bit frame buffer.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gccore.h>
+
+#include "devices.h"
+#include "host.h"
+
+namespace {
+
+const int CELL_W = 8;
+const int CELL_H = 16;
+const u16 INK = 0xFFFF;
+const u16 PAPER = 0x0000;
+
+u16* buffer = nullptr;
+int bufferW = 0, bufferH = 0, strideBytes = 0;
+int originX = 0, originY = 0;
+int cols = 0, rows = 0;
+int cursorCol = 0, cursorRow = 0;
+std::vector<char> text;  // rows x cols
+FILE* stream = nullptr;
+
+void paintCell(int col, int row, unsigned char c) {
+    int x0 = originX + col * CELL_W;
+    int y0 = originY + row * CELL_H;
+    const unsigned char* glyph = consoleGlyphs[c < 128 ? c : '?'];
+    for (int y = 0; y < CELL_H; y++) {
+        int py = y0 + y;
+        if (py < 0 || py >= bufferH) continue;
+        u16* line = (u16*)((u8*)buffer + (size_t)py * strideBytes);
+        // Each glyph row is drawn twice: 8 by 8 glyphs in 8 by 16 cells.
+        int gy = y / 2;
+        unsigned char bits = gy < 8 ? glyph[gy] : 0;
+        for (int x = 0; x < CELL_W; x++) {
+            int px = x0 + x;
+            if (px < 0 || px >= bufferW) continue;
+            line[px] = (bits & (0x80 >> x)) ? INK : PAPER;
+        }
+    }
+}
+
+void repaint() {
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < cols; c++) paintCell(c, r, (unsigned char)text[r * cols + c]);
+}
+
+void newline() {
+    cursorCol = 0;
+    cursorRow++;
+    if (cursorRow >= rows) {
+        // Scroll the text up by one row.
+        if (rows > 0) {
+            memmove(text.data(), text.data() + cols, (size_t)(rows - 1) * cols);
+            memset(text.data() + (size_t)(rows - 1) * cols, ' ', cols);
+            repaint();
+        }
+        cursorRow = rows - 1;
+    }
+}
+
+void put(unsigned char c) {
+    if (!buffer || cols <= 0 || rows <= 0) return;
+    if (c == '\n') {
+        newline();
+        return;
+    }
+    if (c == '\r') {
+        cursorCol = 0;
+        return;
+    }
+    if (c == '\t') {
+        do put(' '); while (cursorCol % 4 != 0);
+        return;
+    }
+    if (cursorCol >= cols) newline();
+    if (c < 32 || c > 126) c = '?';
+    text[cursorRow * cols + cursorCol] = (char)c;
+    paintCell(cursorCol, cursorRow, c);
+    cursorCol++;
+}
+
+ssize_t writeStream(void*, const char* data, size_t size) {
+    for (size_t i = 0; i < size; i++) put((unsigned char)data[i]);
+    return (ssize_t)size;
+}
+
+}  // namespace
+
+namespace console {
+
+const void* framebuffer() { return buffer; }
+
+void reset() {
+    buffer = nullptr;
+    cols = rows = 0;
+    text.clear();
+}
+
+}  // namespace console
+
+namespace host {
+
+std::string consoleText() {
+    std::string out;
+    for (int r = 0; r < rows; r++) {
+        std::string line(text.data() + (size_t)r * cols, cols);
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line;
+        out += '\n';
+    }
+    while (out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
+    if (out == "\n") out.clear();
+    return out;
+}
+
+std::string screenText() {
+    const video::Framebuffer* fb = video::shown();
+    if (!fb || fb->data != buffer) return std::string();
+    return consoleText();
+}
+
+}  // namespace host
+
+extern "C" void CON_Init(void* framebuffer, int xstart, int ystart, int xres, int yres, int stride) {
+    const video::Framebuffer* fb = video::find(framebuffer);
+    if (!fb || fb->bytesPerPixel != 2) return;
+    buffer = (u16*)framebuffer;
+    // The console stays inside its frame buffer whatever it is told.
+    bufferW = xres < fb->width ? xres : fb->width;
+    bufferH = yres < fb->height ? yres : fb->height;
+    strideBytes = stride > 0 && stride <= fb->width * 2 ? stride : fb->width * 2;
+    originX = xstart < 0 ? 0 : xstart;
+    originY = ystart < 0 ? 0 : ystart;
+    cols = bufferW > originX ? (bufferW - originX) / CELL_W : 0;
+    rows = bufferH > originY ? (bufferH - originY) / CELL_H : 0;
+    cursorCol = cursorRow = 0;
+    text.assign((size_t)cols * rows, ' ');
+    for (int i = 0; i < fb->width * fb->height; i++) ((u16*)fb->data)[i] = PAPER;
+
+    if (!stream) {
+        cookie_io_functions_t io = {nullptr, writeStream, nullptr, nullptr};
+        stream = fopencookie(nullptr, "w", io);
+        if (stream) setvbuf(stream, nullptr, _IONBF, 0);
+    }
+    if (stream) stdout = stream;
+}

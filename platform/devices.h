@@ -1,0 +1,48 @@
+// Internal connections between the host devices.
+#ifndef POINTCHIP_PLATFORM_DEVICES_H
+#define POINTCHIP_PLATFORM_DEVICES_H
+
+#include <SDL.h>
+
+#include <gccore.h>
+
+namespace video {
+// A frame buffer known to the video interface.
+struct Framebuffer {
+    void* data = nullptr;
+    int width = 0, height = 0;
+    int bytesPerPixel = 0;  // 2: 5-6-5 RGB, 4: 0xAARRGGBB words
+};
+void* allocate(int width, int height, int bytesPerPixel);
+const Framebuffer* find(const void* data);
+const Framebuffer* shown();
+// The window side: handles window events, hands input events to the remote.
+void pumpEvents();
+// Window pixel to frame coordinates.
+void windowToFrame(int wx, int wy, float* fx, float* fy);
+void reset();
+}  // namespace video
+
+namespace wpad {
+void windowEvent(const SDL_Event& event);
+void reset();
+}  // namespace wpad
+
+namespace console {
+const void* framebuffer();
+void reset();
+}  // namespace console
+
+namespace kit {
+void reset();
+}
+
+namespace fat {
+void reset();
+}
+
+// The console's 8 by 8 glyphs, row bytes with bit 7 the leftmost pixel.
+extern const unsigned char consoleGlyphs[128][8];
+extern "C" const unsigned int GRRLIB_font1_size;
+
+#endif

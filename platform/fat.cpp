@@ -1,0 +1,173 @@
+// Storage: the card is a host folder holding CHIP8/ and SCHIP/. Once it is
+// mounted, absolute paths of the default device resolve inside it and can
+// never reach outside it, neither through ".." nor through symbolic links.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <fat.h>
+#include <sys/dir.h>
+
+#include "devices.h"
+#include "host.h"
+
+extern "C" FILE* __real_fopen(const char* path, const char* mode);
+
+namespace {
+
+int rootFd = -1;
+
+// The path as seen from the card's root, without leading slashes.
+std::string relative(const char* path) {
+    while (*path == '/') path++;
+    return *path ? std::string(path) : std::string(".");
+}
+
+// Opens a path of the card with the card's folder as the root of every
+// lookup.
+int cardOpen(const char* path, int flags, mode_t mode) {
+    if (rootFd < 0) {
+        errno = ENODEV;
+        return -1;
+    }
+    std::string rel = relative(path);
+    struct open_how how;
+    memset(&how, 0, sizeof how);
+    how.flags = (unsigned long long)(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    long fd = syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS) return (int)fd;
+
+    // Without openat2: resolve lexically, refuse links on the way.
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= rel.size()) {
+        size_t slash = rel.find('/', at);
+        if (slash == std::string::npos) slash = rel.size();
+        std::string part = rel.substr(at, slash - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = slash + 1;
+    }
+    int dir = dup(rootFd);
+    for (size_t i = 0; dir >= 0 && i + 1 < parts.size(); i++) {
+        int next = openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(dir);
+        dir = next;
+    }
+    if (dir < 0) return -1;
+    const char* last = parts.empty() ? "." : parts.back().c_str();
+    int result = openat(dir, last, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    int saved = errno;
+    close(dir);
+    errno = saved;
+    return result;
+}
+
+}  // namespace
+
+struct DIR_ITER {
+    int fd;
+    std::vector<std::string> names;
+    size_t next;
+};
+
+namespace fat {
+void reset() {
+    if (rootFd >= 0) close(rootFd);
+    rootFd = -1;
+}
+}  // namespace fat
+
+extern "C" {
+
+int fatInitDefault(void) {
+    fat::reset();
+    const std::string& card = host::config().card;
+    if (card.empty()) return 0;
+    rootFd = open(card.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return rootFd >= 0;
+}
+
+// Entries come in byte order of their names, "." and ".." first.
+DIR_ITER* diropen(const char* path) {
+    if (!path) return nullptr;
+    int fd = cardOpen(path, O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0) return nullptr;
+    int listFd = dup(fd);
+    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0) close(listFd);
+        close(fd);
+        return nullptr;
+    }
+    DIR_ITER* it = new DIR_ITER{fd, {}, 0};
+    while (struct dirent* e = readdir(dir)) it->names.push_back(e->d_name);
+    closedir(dir);
+    std::sort(it->names.begin(), it->names.end());
+    std::stable_partition(it->names.begin(), it->names.end(),
+                          [](const std::string& n) { return n == "." || n == ".."; });
+    return it;
+}
+
+int dirnext(DIR_ITER* dir, char* filename, struct stat* filestat) {
+    if (!dir || dir->next >= dir->names.size()) return -1;
+    const std::string& name = dir->names[dir->next++];
+    if (filename) snprintf(filename, NAME_MAX + 1, "%s", name.c_str());
+    if (filestat && fstatat(dir->fd, name.c_str(), filestat, AT_SYMLINK_NOFOLLOW) != 0)
+        memset(filestat, 0, sizeof *filestat);
+    return 0;
+}
+
+int dirclose(DIR_ITER* dir) {
+    if (!dir) return -1;
+    close(dir->fd);
+    delete dir;
+    return 0;
+}
+
+// fopen of the system: once the card is mounted, paths are the card's.
+// Only regular files open, as on the card's file system.
+FILE* __wrap_fopen(const char* path, const char* mode) {
+    if (rootFd < 0) return __real_fopen(path, mode);
+    if (!path || !mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int flags;
+    bool plus = strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    int fd = cardOpen(path, flags, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
+}
+
+}  // extern "C"

@@ -1,0 +1,242 @@
+// Wii Remote driver. Reports arrive between scans; each scan takes them in.
+// Per button, the state after the previous scan flips when any report since
+// then shows the other state, so a button changes at most once per scan. The
+// remote reports its state continuously, so the state it is in now is always
+// among the reports a scan sees.
+//
+// Window side: keyboard, mouse and game controller make the reports.
+// Headless side: a script gives the state from a retrace and scan on.
+#include <SDL.h>
+
+#include <vector>
+
+#include <wiiuse/wpad.h>
+
+#include "devices.h"
+#include "host.h"
+
+namespace {
+
+struct Report {
+    u32 buttons;
+    float x, y;
+};
+
+bool started = false;
+u32 held = 0;
+u32 down = 0;
+ir_t pointer = {0, 0};
+Report current = {0, 0, 0};      // the state the remote is in now
+std::vector<Report> pending;     // reports since the last scan
+
+// Headless side: the script.
+size_t nextLine = 0;
+long long scanRetrace = -1;
+int scanInRetrace = 0;
+
+// Window side.
+u32 keyButtons = 0, mouseButtons = 0, padButtons = 0;
+float mouseX = 0, mouseY = 0;
+SDL_GameController* controller = nullptr;
+float stickX = 0, stickY = 0;
+Uint32 lastStickTicks = 0;
+
+void report() { pending.push_back(current); }
+
+void takeScript() {
+    const host::Config& cfg = host::config();
+    long long now = host::retraces();
+    if (now != scanRetrace) {
+        scanRetrace = now;
+        scanInRetrace = 0;
+    }
+    scanInRetrace++;
+    while (nextLine < cfg.script.size()) {
+        const host::ScriptLine& l = cfg.script[nextLine];
+        bool due = l.frame < now || (l.frame == now && l.scan <= scanInRetrace);
+        if (!due) break;
+        current.buttons = l.buttons;
+        current.x = l.x;
+        current.y = l.y;
+        report();
+        nextLine++;
+    }
+}
+
+u32 keyButton(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return WPAD_BUTTON_A;
+    case SDLK_BACKSPACE: return WPAD_BUTTON_B;
+    case SDLK_UP: return WPAD_BUTTON_UP;
+    case SDLK_DOWN: return WPAD_BUTTON_DOWN;
+    case SDLK_LEFT: return WPAD_BUTTON_LEFT;
+    case SDLK_RIGHT: return WPAD_BUTTON_RIGHT;
+    case SDLK_ESCAPE: return WPAD_BUTTON_HOME;
+    case SDLK_1: case SDLK_KP_1: return WPAD_BUTTON_1;
+    case SDLK_2: case SDLK_KP_2: return WPAD_BUTTON_2;
+    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return WPAD_BUTTON_PLUS;
+    case SDLK_MINUS: case SDLK_KP_MINUS: return WPAD_BUTTON_MINUS;
+    default: return 0;
+    }
+}
+
+u32 padButton(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return WPAD_BUTTON_A;
+    case SDL_CONTROLLER_BUTTON_B: return WPAD_BUTTON_B;
+    case SDL_CONTROLLER_BUTTON_X: return WPAD_BUTTON_1;
+    case SDL_CONTROLLER_BUTTON_Y: return WPAD_BUTTON_2;
+    case SDL_CONTROLLER_BUTTON_START: return WPAD_BUTTON_PLUS;
+    case SDL_CONTROLLER_BUTTON_BACK: return WPAD_BUTTON_MINUS;
+    case SDL_CONTROLLER_BUTTON_GUIDE: return WPAD_BUTTON_HOME;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return WPAD_BUTTON_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return WPAD_BUTTON_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return WPAD_BUTTON_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return WPAD_BUTTON_RIGHT;
+    default: return 0;
+    }
+}
+
+void updateCurrent() {
+    Report r = {keyButtons | mouseButtons | padButtons, mouseX, mouseY};
+    if (r.buttons != current.buttons || r.x != current.x || r.y != current.y) {
+        current = r;
+        report();
+    }
+}
+
+// The left stick moves the pointer, up to 600 frame pixels a second.
+void moveByStick() {
+    Uint32 now = SDL_GetTicks();
+    float dt = (now - lastStickTicks) / 1000.0f;
+    lastStickTicks = now;
+    if (!controller || dt <= 0 || dt > 0.25f) return;
+    if (stickX == 0 && stickY == 0) return;
+    mouseX += stickX * 600 * dt;
+    mouseY += stickY * 600 * dt;
+    if (mouseX < 0) mouseX = 0;
+    if (mouseY < 0) mouseY = 0;
+    if (mouseX > 639) mouseX = 639;
+    if (mouseY > 479) mouseY = 479;
+    updateCurrent();
+}
+
+float stickValue(Sint16 v) {
+    const int deadZone = 8000;
+    if (v > -deadZone && v < deadZone) return 0;
+    return v / 32767.0f;
+}
+
+}  // namespace
+
+namespace wpad {
+
+void windowEvent(const SDL_Event& e) {
+    if (host::config().scripted) return;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        u32 b = keyButton(e.key.keysym.sym);
+        if (!b) return;
+        if (e.type == SDL_KEYDOWN) keyButtons |= b; else keyButtons &= ~b;
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        video::windowToFrame(e.motion.x, e.motion.y, &mouseX, &mouseY);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        video::windowToFrame(e.button.x, e.button.y, &mouseX, &mouseY);
+        u32 b = e.button.button == SDL_BUTTON_LEFT ? WPAD_BUTTON_A
+              : e.button.button == SDL_BUTTON_RIGHT ? WPAD_BUTTON_B : 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN) mouseButtons |= b; else mouseButtons &= ~b;
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (!controller) controller = SDL_GameControllerOpen(e.cdevice.which);
+        return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (controller && SDL_GameControllerFromInstanceID(e.cdevice.which) == controller) {
+            SDL_GameControllerClose(controller);
+            controller = nullptr;
+            padButtons = 0;
+            stickX = stickY = 0;
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        u32 b = padButton(e.cbutton.button);
+        if (e.type == SDL_CONTROLLERBUTTONDOWN) padButtons |= b; else padButtons &= ~b;
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX)
+            stickX = stickValue(e.caxis.value);
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY || e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY)
+            stickY = stickValue(e.caxis.value);
+        return;
+    default:
+        return;
+    }
+    updateCurrent();
+}
+
+void reset() {
+    started = false;
+    held = down = 0;
+    pointer = {0, 0};
+    current = {0, 0, 0};
+    pending.clear();
+    nextLine = 0;
+    scanRetrace = -1;
+    scanInRetrace = 0;
+    keyButtons = mouseButtons = padButtons = 0;
+    mouseX = mouseY = 0;
+}
+
+}  // namespace wpad
+
+extern "C" {
+
+s32 WPAD_Init(void) {
+    started = true;
+    return 0;
+}
+
+s32 WPAD_SetDataFormat(s32, s32) { return 0; }
+
+s32 WPAD_ScanPads(void) {
+    if (host::onScan) host::onScan();
+    if (!started) return 0;
+    if (host::config().scripted) {
+        takeScript();
+    } else {
+        video::pumpEvents();
+        moveByStick();
+    }
+    u32 flips = 0;
+    for (const Report& r : pending) flips |= r.buttons ^ held;
+    flips |= current.buttons ^ held;
+    pending.clear();
+    u32 now = held ^ flips;
+    down = now & ~held;
+    held = now;
+    pointer.sx = current.x;
+    pointer.sy = current.y;
+    return 1;
+}
+
+u32 WPAD_ButtonsHeld(int chan) { return chan == 0 ? held : 0; }
+
+u32 WPAD_ButtonsDown(int chan) { return chan == 0 ? down : 0; }
+
+void WPAD_IR(int chan, ir_t* ir) {
+    if (!ir) return;
+    if (chan == 0) {
+        *ir = pointer;
+    } else {
+        ir->sx = ir->sy = 0;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,116 @@
+#include "menus.h"
+
+#include <stdio.h>
+
+#include <gccore.h>
+#include <grrlib.h>
+#include <wiiuse/wpad.h>
+
+#include "input.h"
+#include "library.h"
+#include "machine.h"
+#include "shell.h"
+
+// Wipes the text screen and puts the cursor at its top.
+static void startTextFrame() {
+    CON_Init(cmfb, 20, 20, rmode->fbWidth, rmode->xfbHeight, rmode->fbWidth * 2);
+}
+
+static void showTextFrame() {
+    VIDEO_SetNextFramebuffer(cmfb);
+    VIDEO_Flush();
+    VIDEO_WaitVSync();
+}
+
+static const char* selectedName() {
+    if (gameNum < 0) return "";
+    return sGame ? sGameList[gameNum] : gameList[gameNum];
+}
+
+static void printLine(int line, int menuSel, const char* text) {
+    printf(line == menuSel ? "\n -> %s" : "\n    %s", text);
+}
+
+void mainMenu() {
+    int menuSel = 0;
+    while (scrNum == SCREEN_MENU) {
+        startTextFrame();
+        printf("\n\n\n       -- Menu --");
+        WPAD_ScanPads();
+        u32 down = WPAD_ButtonsDown(WPAD_CHAN_0);
+        if (down & WPAD_BUTTON_HOME) scrNum = SCREEN_GAME;
+        if ((down & WPAD_BUTTON_UP) && menuSel > 0) menuSel -= 1;
+        if (down & WPAD_BUTTON_DOWN) menuSel += 1;
+        if (menuSel > 4) menuSel = 4;
+
+        for (int line = 0; line <= 4; line++) {
+            bool selected = line == menuSel;
+            switch (line) {
+            case 0:
+                printf(selected ? "\n -> Load Game <- '%s/%s' -> " : "\n    Load Game <- '%s/%s' -> ",
+                       sGame ? "SCHIP" : "CHIP8", selectedName());
+                if (!selected) break;
+                if (down & WPAD_BUTTON_LEFT) prevGame();
+                if (down & WPAD_BUTTON_RIGHT) nextGame();
+                if ((down & WPAD_BUTTON_A) && gameNum >= 0) {
+                    resetEmu();
+                    scrNum = SCREEN_GAME;
+                }
+                break;
+            case 1:
+                printf(selected ? "\n -> Speed: %ix" : "\n    Speed: %ix", speed);
+                if (!selected) break;
+                if ((down & WPAD_BUTTON_LEFT) && speed > 1) speed -= 1;
+                if ((down & WPAD_BUTTON_RIGHT) && speed <= 4) speed += 1;
+                break;
+            case 2:
+                printLine(line, menuSel, "Map Buttons");
+                if (selected && (down & WPAD_BUTTON_A)) scrNum = SCREEN_KEYMAP;
+                break;
+            case 3:
+                printLine(line, menuSel, "Return to Game");
+                if (selected && (down & WPAD_BUTTON_A)) scrNum = SCREEN_GAME;
+                break;
+            case 4:
+                printLine(line, menuSel, "Quit");
+                if (selected && (down & WPAD_BUTTON_A)) {
+                    running = 0;
+                    scrNum = SCREEN_GAME;
+                }
+                break;
+            }
+        }
+        showTextFrame();
+    }
+}
+
+void keyMapMenu() {
+    static const char* const NAMES[8] = {"UP", "DOWN", "LEFT", "RIGHT", "1", "2", "PLUS", "MINUS"};
+    u8* const entries[8] = {&KEYMAP_UP, &KEYMAP_DOWN, &KEYMAP_LEFT, &KEYMAP_RIGHT,
+                            &KEYMAP_1,  &KEYMAP_2,    &KEYMAP_PLUS, &KEYMAP_MINUS};
+    int menuSel = 0;
+    while (scrNum == SCREEN_KEYMAP) {
+        startTextFrame();
+        printf("\n\n\n      -- Map Buttons --");
+        WPAD_ScanPads();
+        u32 down = WPAD_ButtonsDown(WPAD_CHAN_0);
+        if ((down & WPAD_BUTTON_UP) && menuSel > 0) menuSel -= 1;
+        if (down & WPAD_BUTTON_DOWN) menuSel += 1;
+        if (menuSel > 8) menuSel = 8;
+
+        for (int line = 0; line <= 8; line++) {
+            bool selected = line == menuSel;
+            if (line == 8) {
+                printLine(line, menuSel, "Back");
+                if (selected && (down & WPAD_BUTTON_A)) scrNum = SCREEN_MENU;
+                break;
+            }
+            u8* entry = entries[line];
+            printf(selected ? "\n -> %s: %X" : "\n    %s: %X", NAMES[line], (unsigned)*entry);
+            if (!selected) continue;
+            if ((down & WPAD_BUTTON_LEFT) && *entry != 0) *entry -= 1;
+            if ((down & WPAD_BUTTON_RIGHT) && *entry <= 14) *entry += 1;
+        }
+        showTextFrame();
+    }
+}

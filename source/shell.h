@@ -1,0 +1,20 @@
+// The application shell: screens, speed, frame counting.
+#ifndef POINTCHIP_SHELL_H
+#define POINTCHIP_SHELL_H
+
+#include "types.h"
+
+#define SCREEN_GAME 0
+#define SCREEN_MENU 1
+#define SCREEN_KEYMAP 2
+
+extern int scrNum;          // the screen shown: game, main menu or key mapping
+extern wbool running;       // cleared to end the program
+extern int speed;           // game passes per presented frame, 1 to 5
+extern int frameCt;         // frames presented since the last update of fps
+extern int fps;             // frames presented in the last counted second
+extern int lastFrameTime;   // second of the last update of fps
+extern void* cmfb;          // frame buffer of the text screens
+extern u8* imgFont;         // font texture of the game screen
+
+#endif

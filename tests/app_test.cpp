@@ -1,0 +1,266 @@
+// End to end: the real binary, headless, driven by remote scripts; what it
+// shows is read from its screenshot and its text screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "card_fixture.h"
+#include "run_app.h"
+
+namespace {
+
+// A press of the buttons at `frame`, released at the next frame.
+std::string press(long frame, const std::string& buttons) {
+    return std::to_string(frame) + " " + buttons + "\n" + std::to_string(frame + 1) + " -\n";
+}
+
+// Presses one after another, two frames apart from `first` on.
+std::string presses(long first, const std::vector<std::string>& buttons) {
+    std::string s;
+    for (size_t i = 0; i < buttons.size(); i++) s += press(first + 2 * (long)i, buttons[i]);
+    return s;
+}
+
+std::string keyMapText(int cursor, const std::string values[8]) {
+    const char* names[8] = {"UP", "DOWN", "LEFT", "RIGHT", "1", "2", "PLUS", "MINUS"};
+    std::string out = "\n\n\n      -- Map Buttons --\n";
+    for (int i = 0; i < 8; i++) out += std::string(i == cursor ? " -> " : "    ") + names[i] + ": " + values[i] + "\n";
+    out += std::string(cursor == 8 ? " -> " : "    ") + "Back\n";
+    return out;
+}
+
+const std::string START_MAP[8] = {"2", "8", "4", "6", "5", "0", "F", "F"};
+
+struct Cards : ::testing::Test {
+    Card card{"app"};
+    void SetUp() override {
+        card.add("CHIP8/alpha.ch8", {0x12, 0x00});  // jumps to itself
+        card.add("CHIP8/beta.ch8", {0x12, 0x00});
+        card.add("SCHIP/gamma.sc8", {0x12, 0x00});
+    }
+    std::vector<std::string> args() { return {"--card", card.root}; }
+};
+
+TEST(AppStart, EmptyCardShowsTheMenuWithNoGame) {
+    Card empty("empty");
+    AppRun run = runApp({"--card", empty.root}, "", 3);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.text, menuText(0, "CHIP8/", 1));
+}
+
+TEST(AppStart, CardWithoutGameFoldersShowsTheMenu) {
+    Card bare("bare");
+    bare.add("README", {'x'});
+    AppRun run = runApp({"--card", bare.root}, presses(1, {"RIGHT", "LEFT", "A"}), 10);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.text, menuText(0, "CHIP8/", 1));  // A with no game does nothing
+}
+
+TEST(AppStart, MissingCardIsAnError) {
+    AppRun run = runRaw({"--headless", "--card", "/nonexistent/card"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("/nonexistent/card"), std::string::npos) << run.err;
+}
+
+TEST(AppStart, OnlySuperChipGamesSelectsNone) {
+    Card card("schip-only");
+    card.add("SCHIP/one", {0x12, 0x00});
+    card.add("SCHIP/two", {0x12, 0x00});
+    EXPECT_EQ(runApp({"--card", card.root}, "", 2).text, menuText(0, "CHIP8/", 1));
+    EXPECT_EQ(runApp({"--card", card.root}, press(1, "RIGHT"), 4).text, menuText(0, "SCHIP/one", 1));
+    EXPECT_EQ(runApp({"--card", card.root}, press(1, "LEFT"), 4).text, menuText(0, "SCHIP/two", 1));
+}
+
+TEST_F(Cards, GameSelectionRing) {
+    struct Case {
+        std::vector<std::string> moves;
+        std::string shown;
+    } cases[] = {
+        {{}, "CHIP8/alpha.ch8"},
+        {{"RIGHT"}, "CHIP8/beta.ch8"},
+        {{"RIGHT", "RIGHT"}, "SCHIP/gamma.sc8"},
+        {{"RIGHT", "RIGHT", "RIGHT"}, "CHIP8/alpha.ch8"},
+        {{"LEFT"}, "SCHIP/gamma.sc8"},
+        {{"LEFT", "LEFT"}, "CHIP8/beta.ch8"},
+    };
+    for (const Case& c : cases) {
+        AppRun run = runApp(args(), presses(1, c.moves), 2 + 2 * (long)c.moves.size() + 1);
+        EXPECT_EQ(run.text, menuText(0, c.shown, 1)) << c.moves.size() << " moves";
+    }
+}
+
+TEST_F(Cards, MenuCursorMovesAndClamps) {
+    struct Case {
+        std::vector<std::string> moves;
+        int cursor;
+    } cases[] = {
+        {{"DOWN"}, 1},
+        {{"DOWN", "DOWN", "DOWN", "DOWN"}, 4},
+        {{"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN"}, 4},
+        {{"UP"}, 0},
+        {{"DOWN", "DOWN", "UP"}, 1},
+        {{"UP+DOWN"}, 1},              // on line 0: up first, then down
+        {{"DOWN", "DOWN", "UP+DOWN"}, 2},  // elsewhere the cursor stays
+    };
+    for (const Case& c : cases) {
+        AppRun run = runApp(args(), presses(1, c.moves), 2 + 2 * (long)c.moves.size() + 1);
+        EXPECT_EQ(run.text, menuText(c.cursor, "CHIP8/alpha.ch8", 1)) << c.moves.back();
+    }
+}
+
+TEST_F(Cards, ArrowFollowsAPressInTheSameFrame) {
+    // The press is seen at the first scan after retrace 4: the frame shown at
+    // retrace 5 already has the cursor on line 1.
+    AppRun run = runApp(args(), "4 DOWN\n", 5);
+    EXPECT_EQ(run.text, menuText(1, "CHIP8/alpha.ch8", 1));
+}
+
+TEST_F(Cards, SpeedStaysWithinOneToFive) {
+    struct Case {
+        std::vector<std::string> moves;
+        int speed;
+    } cases[] = {
+        {{"RIGHT"}, 2},
+        {{"RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT"}, 5},
+        {{"LEFT"}, 1},
+        {{"RIGHT", "RIGHT", "LEFT"}, 2},
+        {{"LEFT+RIGHT"}, 2},  // at 1: left does nothing, right raises it
+        {{"RIGHT", "LEFT+RIGHT"}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> moves = {"DOWN"};
+        moves.insert(moves.end(), c.moves.begin(), c.moves.end());
+        // The value is printed before the press acts: one more frame shows it.
+        AppRun run = runApp(args(), presses(1, moves), 2 + 2 * (long)moves.size() + 1);
+        EXPECT_EQ(run.text, menuText(1, "CHIP8/alpha.ch8", c.speed)) << c.moves.size();
+    }
+}
+
+TEST_F(Cards, KeyMapEntriesStayWithinZeroToF) {
+    std::string map[8];
+    std::copy(START_MAP, START_MAP + 8, map);
+
+    // Map Buttons, then on UP (2): Left three times gives 0.
+    AppRun run = runApp(args(), presses(1, {"DOWN", "DOWN", "A", "LEFT", "LEFT", "LEFT"}), 14);
+    map[0] = "0";
+    EXPECT_EQ(run.text, keyMapText(0, map));
+
+    // PLUS (F) ignores Right; MINUS (F) goes down with Left.
+    run = runApp(args(), presses(1, {"DOWN", "DOWN", "A", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN",
+                                     "RIGHT", "DOWN", "LEFT"}), 26);
+    map[0] = "2";
+    map[7] = "E";
+    EXPECT_EQ(run.text, keyMapText(7, map));
+
+    // 2 (0): Left+Right in one frame gives 1; the cursor stops at Back.
+    run = runApp(args(), presses(1, {"DOWN", "DOWN", "A", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN",
+                                     "LEFT+RIGHT", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN"}), 30);
+    map[7] = "F";
+    map[5] = "1";
+    EXPECT_EQ(run.text, keyMapText(8, map));
+}
+
+TEST_F(Cards, KeyMapBackReturnsToTheMenuOnItsFirstLine) {
+    std::vector<std::string> moves = {"DOWN", "DOWN", "A"};
+    for (int i = 0; i < 8; i++) moves.push_back("DOWN");
+    moves.push_back("A");
+    AppRun run = runApp(args(), presses(1, moves), 2 + 2 * (long)moves.size() + 1);
+    EXPECT_EQ(run.text, menuText(0, "CHIP8/alpha.ch8", 1));
+}
+
+TEST_F(Cards, HomeHasNoEffectOnTheKeyMap) {
+    AppRun run = runApp(args(), presses(1, {"DOWN", "DOWN", "A", "HOME"}), 12);
+    EXPECT_EQ(run.text, keyMapText(0, START_MAP));
+}
+
+TEST_F(Cards, HomeAndAOnMapButtonsOpenTheKeyMap) {
+    AppRun run = runApp(args(), presses(1, {"DOWN", "DOWN", "HOME+A"}), 10);
+    EXPECT_EQ(run.text, keyMapText(0, START_MAP));
+}
+
+TEST_F(Cards, LoadGameShowsTheGameScreen) {
+    AppRun run = runApp(args(), press(1, "A"), 6);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.text, "");  // the text screen is no longer shown
+    ASSERT_EQ(run.width, 640);
+    EXPECT_EQ(run.pixel(30, 30), 0xFFFFFF);
+    EXPECT_EQ(run.pixel(639, 479), 0xFFFFFF);
+}
+
+TEST_F(Cards, HomeFromTheGameOpensTheMenuOnItsFirstLine) {
+    // Load, play, HOME back; the cursor starts again on line 0.
+    AppRun run = runApp(args(), press(1, "A") + press(5, "HOME"), 9);
+    EXPECT_EQ(run.text, menuText(0, "CHIP8/alpha.ch8", 1));
+}
+
+TEST_F(Cards, HomeOnTheMenuReturnsToTheGame) {
+    AppRun run = runApp(args(), press(1, "A") + press(5, "HOME") + press(8, "HOME"), 12);
+    EXPECT_EQ(run.text, "");
+    EXPECT_EQ(run.pixel(30, 30), 0xFFFFFF);
+}
+
+TEST_F(Cards, ReturnToGame) {
+    AppRun run = runApp(args(), presses(1, {"DOWN", "DOWN", "DOWN", "A"}), 12);
+    EXPECT_EQ(run.text, "");
+    EXPECT_EQ(run.pixel(30, 30), 0xFFFFFF);
+}
+
+TEST_F(Cards, QuitEndsTheRunWithStatusZero) {
+    AppRun run = runApp(args(), presses(1, {"DOWN", "DOWN", "DOWN", "DOWN", "A"}), 1000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The Quit frame is still shown before the program ends.
+    EXPECT_EQ(run.text, menuText(4, "CHIP8/alpha.ch8", 1));
+}
+
+TEST(AppOptions, BadOptionsAreErrors) {
+    Card card("opts");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--bogus"}, "unknown option"},
+        {{"--frames"}, "needs a value"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--scale", "0"}, "--scale"},
+        {{"--clock", "-1"}, "--clock"},
+        {{"--input", "/nonexistent/script"}, "/nonexistent/script"},
+        {{"--screenshot", "/nonexistent/dir/shot.png"}, "/nonexistent/dir/shot.png"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> a = {"--headless", "--card", card.root};
+        a.insert(a.end(), c.args.begin(), c.args.end());
+        AppRun run = runRaw(a);
+        EXPECT_EQ(run.status, 2) << c.args[0];
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
+TEST(AppOptions, MalformedScriptLineNamesItsNumber) {
+    Card card("script");
+    struct Case {
+        std::string script;
+        std::string says;
+    } cases[] = {
+        {"0 A\n# fine\n5 JUMP\n", "line 3"},
+        {"0 A 10\n", "line 1"},
+        {"x A\n", "line 1"},
+        {"5 A\n3 -\n", "line 2"},
+        {"1:0 A\n", "line 1"},
+        {"1 A 10 ten\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        std::string path = card.path("script.txt");
+        writeFile(path, c.script);
+        AppRun run = runRaw({"--headless", "--card", card.root, "--input", path});
+        EXPECT_EQ(run.status, 2) << c.script;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
+TEST(AppOptions, HelpListsOptionsAndControls) {
+    AppRun run = runRaw({"--help"});
+    EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace

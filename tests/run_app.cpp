@@ -1,0 +1,98 @@
+#include "run_app.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <png.h>
+#include <setjmp.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "card_fixture.h"
+
+namespace {
+
+std::string tempPath(const std::string& what) {
+    static int counter = 0;
+    return std::string(POINTCHIP_TEST_TMP) + "/run-" + std::to_string(getpid()) + "-" +
+           std::to_string(counter++) + "-" + what;
+}
+
+bool readPng(const std::string& path, std::vector<unsigned char>& rgb, int& w, int& h) {
+    std::vector<unsigned char> bytes = readFile(path);
+    if (bytes.size() < 8) return false;
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    w = (int)image.width;
+    h = (int)image.height;
+    return true;
+}
+
+}  // namespace
+
+long AppRun::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+    const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+}
+
+AppRun runRaw(const std::vector<std::string>& args) {
+    AppRun run;
+    std::string errPath = tempPath("stderr");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        std::vector<char*> argv;
+        std::string binary = POINTCHIP_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::vector<unsigned char> err = readFile(errPath);
+    run.err.assign(err.begin(), err.end());
+    std::filesystem::remove(errPath);
+    return run;
+}
+
+AppRun runApp(const std::vector<std::string>& args, const std::string& script, long frames) {
+    std::vector<std::string> all = {"--headless", "--frames", std::to_string(frames)};
+    std::string shot = tempPath("shot.png"), text = tempPath("text.txt"), input = tempPath("input.txt");
+    all.insert(all.end(), {"--screenshot", shot, "--text", text});
+    if (!script.empty()) {
+        writeFile(input, script);
+        all.insert(all.end(), {"--input", input});
+    }
+    all.insert(all.end(), args.begin(), args.end());
+    AppRun run = runRaw(all);
+    std::vector<unsigned char> t = readFile(text);
+    run.text.assign(t.begin(), t.end());
+    readPng(shot, run.rgb, run.width, run.height);
+    for (const std::string& p : {shot, text, input}) std::filesystem::remove(p);
+    return run;
+}
+
+std::string menuText(int cursor, const std::string& game, int speed) {
+    const std::string lines[5] = {"Load Game <- '" + game + "' ->", "Speed: " + std::to_string(speed) + "x",
+                                  "Map Buttons", "Return to Game", "Quit"};
+    std::string out = "\n\n\n       -- Menu --\n";
+    for (int i = 0; i < 5; i++) out += (i == cursor ? " -> " : "    ") + lines[i] + "\n";
+    return out;
+}

@@ -1,0 +1,29 @@
+// Runs the real pointchip binary headless and reads what it showed.
+#ifndef POINTCHIP_TESTS_RUN_APP_H
+#define POINTCHIP_TESTS_RUN_APP_H
+
+#include <string>
+#include <vector>
+
+struct AppRun {
+    int status = -1;       // exit status, or 128 + signal
+    std::string err;       // what it wrote to stderr
+    std::string text;      // the text screen at the end (--text)
+    std::vector<unsigned char> rgb;  // the screenshot at the end, 640 by 480
+    int width = 0, height = 0;
+
+    // The colour at (x, y) as 0xRRGGBB; -1 when there is no screenshot.
+    long pixel(int x, int y) const;
+};
+
+// Runs pointchip with the arguments, headless, with the script (if not
+// empty) as --input, a screenshot and the text, and ends it after `frames`
+// retraces.
+AppRun runApp(const std::vector<std::string>& args, const std::string& script = "", long frames = 10);
+// Runs pointchip with exactly these arguments.
+AppRun runRaw(const std::vector<std::string>& args);
+
+// The text the main menu shows with the given cursor line and values.
+std::string menuText(int cursor, const std::string& game, int speed);
+
+#endif
