@@ -17,4 +17,10 @@ extern int lastFrameTime;   // second of the last update of fps
 extern void* cmfb;          // frame buffer of the text screens
 extern u8* imgFont;         // font texture of the game screen
 
+// Start-up, in its fixed order, up to the first screen.
+void startUp();
+// One pass of the game screen; spdLoop counts the passes since the last
+// presented frame.
+void gamePass(int* spdLoop);
+
 #endif
