@@ -1,0 +1,311 @@
+// The host platform's behaviour that the system relies on: the remote's
+// scans, the console, the drawing kit's pixel rules and font, the card.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <fat.h>
+#include <gccore.h>
+#include <grrlib.h>
+#include <sys/dir.h>
+#include <wiiuse/wpad.h>
+
+#include <set>
+#include <string>
+
+#include "card_fixture.h"
+#include "host.h"
+
+namespace {
+
+host::ScriptLine at(long long frame, int scan, u32 buttons, float x = 0, float y = 0) {
+    host::ScriptLine l;
+    l.frame = frame;
+    l.scan = scan;
+    l.buttons = buttons;
+    l.x = x;
+    l.y = y;
+    return l;
+}
+
+struct Remote : ::testing::Test {
+    void start(std::vector<host::ScriptLine> script) {
+        host::resetPlatform();
+        host::config() = host::Config();
+        host::config().scripted = true;
+        host::config().script = script;
+        WPAD_Init();
+    }
+    void TearDown() override { host::config() = host::Config(); }
+    std::pair<u32, u32> scan() {
+        WPAD_ScanPads();
+        return {WPAD_ButtonsHeld(0), WPAD_ButtonsDown(0)};
+    }
+};
+
+TEST_F(Remote, NewlyPressedOnlyAtTheFirstScanThatSeesIt) {
+    start({at(0, 2, WPAD_BUTTON_A), at(0, 4, 0)});
+    EXPECT_EQ(scan(), std::make_pair(0u, 0u));
+    EXPECT_EQ(scan(), std::make_pair((u32)WPAD_BUTTON_A, (u32)WPAD_BUTTON_A));
+    EXPECT_EQ(scan(), std::make_pair((u32)WPAD_BUTTON_A, 0u));  // still held, no longer new
+    EXPECT_EQ(scan(), std::make_pair(0u, 0u));
+}
+
+TEST_F(Remote, PressAndReleaseBetweenTwoScansShowAsHeld) {
+    start({at(0, 2, WPAD_BUTTON_HOME), at(0, 2, 0)});
+    scan();
+    EXPECT_EQ(scan(), std::make_pair((u32)WPAD_BUTTON_HOME, (u32)WPAD_BUTTON_HOME));
+    EXPECT_EQ(scan(), std::make_pair(0u, 0u));  // the release shows at the next scan
+}
+
+TEST_F(Remote, ScansFollowRetraces) {
+    start({at(2, 1, WPAD_BUTTON_UP, 512, 342), at(2, 2, WPAD_BUTTON_UP | WPAD_BUTTON_A, 512, 342)});
+    for (int i = 0; i < 3; i++) EXPECT_EQ(scan().first, 0u);
+    VIDEO_WaitVSync();
+    VIDEO_WaitVSync();
+    EXPECT_EQ(scan(), std::make_pair((u32)WPAD_BUTTON_UP, (u32)WPAD_BUTTON_UP));
+    ir_t ir;
+    WPAD_IR(0, &ir);
+    EXPECT_EQ(ir.sx, 512);
+    EXPECT_EQ(ir.sy, 342);
+    // The second scan after the retrace; the pointer stays where it was.
+    EXPECT_EQ(scan(), std::make_pair((u32)(WPAD_BUTTON_UP | WPAD_BUTTON_A), (u32)WPAD_BUTTON_A));
+    WPAD_IR(0, &ir);
+    EXPECT_EQ(ir.sx, 512);
+}
+
+TEST_F(Remote, OtherChannelsReportNothing) {
+    start({at(0, 1, WPAD_BUTTON_A)});
+    scan();
+    EXPECT_EQ(WPAD_ButtonsHeld(1), 0u);
+    EXPECT_EQ(WPAD_ButtonsDown(3), 0u);
+}
+
+// The kit's pictures, read back through a presented frame.
+struct Kit : ::testing::Test {
+    void SetUp() override {
+        host::resetPlatform();
+        host::config() = host::Config();
+        VIDEO_Init();
+        GRRLIB_InitVideo();
+        GRRLIB_Start();
+    }
+    std::vector<u8> picture;
+    void present() {
+        GRRLIB_Render();
+        picture = host::screenPicture();
+    }
+    u32 at(int x, int y) const {
+        const u8* p = &picture[((size_t)y * 640 + x) * 3];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+    // The set of pixels of the colour.
+    std::set<std::pair<int, int>> pixelsOf(u32 rgb) const {
+        std::set<std::pair<int, int>> s;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++)
+                if (at(x, y) == rgb) s.insert({x, y});
+        return s;
+    }
+};
+
+std::set<std::pair<int, int>> box(int x0, int y0, int x1, int y1) {
+    std::set<std::pair<int, int>> s;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) s.insert({x, y});
+    return s;
+}
+
+TEST_F(Kit, FillCoversTheFrameAndRenderClearsToBlack) {
+    GRRLIB_FillScreen(0xFF123456);
+    present();
+    EXPECT_EQ(pixelsOf(0x123456).size(), 640u * 480u);
+    present();  // nothing drawn since: the drawing frame was cleared
+    EXPECT_EQ(pixelsOf(0x000000).size(), 640u * 480u);
+}
+
+TEST_F(Kit, FilledRectangleCoversWidthByHeightPixels) {
+    GRRLIB_FillScreen(0xFFFFFFFF);
+    GRRLIB_Rectangle(10, 20, 3, 2, 0xFFFF4444, 1);
+    GRRLIB_Rectangle(-5, -5, 8, 7, 0xFF00FF00, 1);     // clipped at the top left
+    GRRLIB_Rectangle(636, 478, 24, 24, 0xFF0000FF, 1);  // clipped at the bottom right
+    present();
+    EXPECT_EQ(pixelsOf(0xFF4444), box(10, 20, 12, 21));
+    EXPECT_EQ(pixelsOf(0x00FF00), box(0, 0, 2, 1));
+    EXPECT_EQ(pixelsOf(0x0000FF), box(636, 478, 639, 479));
+}
+
+TEST_F(Kit, LinesCoverBothEnds) {
+    GRRLIB_FillScreen(0xFFFFFFFF);
+    GRRLIB_Line(52, 100, 59, 100, 0xFF000000);
+    GRRLIB_Line(300, 410, 300, 403, 0xFF000000);
+    present();
+    std::set<std::pair<int, int>> want = box(52, 100, 59, 100);
+    for (auto p : box(300, 403, 300, 410)) want.insert(p);
+    EXPECT_EQ(pixelsOf(0x000000), want);
+}
+
+TEST_F(Kit, LinesAndPointsOffTheFrameAreClipped) {
+    GRRLIB_FillScreen(0xFFFFFFFF);
+    GRRLIB_Line(-10, 5, 2, 5, 0xFF000000);
+    GRRLIB_Line(700, 5, 800, 5, 0xFF000000);
+    GRRLIB_Plot(-1, -1, 0xFFDD3333);
+    GRRLIB_Plot(639, 479, 0xFFDD3333);
+    present();
+    EXPECT_EQ(pixelsOf(0x000000), box(0, 5, 2, 5));
+    EXPECT_EQ(pixelsOf(0xDD3333), box(639, 479, 639, 479));
+}
+
+TEST_F(Kit, OutlineGoesThroughTheFourCorners) {
+    GRRLIB_FillScreen(0xFFFFFFFF);
+    GRRLIB_Rectangle(500, 330, 24, 24, 0xFF000000, 0);
+    present();
+    std::set<std::pair<int, int>> want;
+    for (auto p : box(500, 330, 524, 330)) want.insert(p);
+    for (auto p : box(500, 354, 524, 354)) want.insert(p);
+    for (auto p : box(500, 330, 500, 354)) want.insert(p);
+    for (auto p : box(524, 330, 524, 354)) want.insert(p);
+    EXPECT_EQ(pixelsOf(0x000000), want);
+}
+
+TEST_F(Kit, FontStripDecodesToTheGlyphLayout) {
+    u8* font = GRRLIB_LoadTexture(GRRLIB_font1);
+    ASSERT_NE(font, nullptr);
+    int ink = 0;
+    for (int code = 0; code < 128; code++) {
+        int glyphInk = 0;
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                const u8* t = font + ((size_t)y * 1024 + code * 8 + x) * 4;
+                if (t[3] == 0) continue;
+                ASSERT_EQ(t[3], 255);
+                ASSERT_EQ(t[0], 252);
+                ASSERT_EQ(t[1], 252);
+                ASSERT_EQ(t[2], 252);
+                glyphInk++;
+            }
+        if (code <= 32 || code == 127) EXPECT_EQ(glyphInk, 0) << code;
+        else EXPECT_GT(glyphInk, 0) << code;
+        ink += glyphInk;
+    }
+    EXPECT_GT(ink, 94 * 8);
+}
+
+TEST_F(Kit, TextDrawsGlyphsInEightPixelCellsInItsColour) {
+    u8* font = GRRLIB_LoadTexture(GRRLIB_font1);
+    GRRLIB_FillScreen(0xFFFFFFFF);
+    GRRLIB_Printf(100, 440, font, 0xFF000000, 1, "%i FPS", 60);
+    present();
+    std::set<std::pair<int, int>> want;
+    const char* text = "60 FPS";
+    for (int i = 0; text[i]; i++)
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                const u8* t = font + ((size_t)y * 1024 + text[i] * 8 + x) * 4;
+                if (t[3]) want.insert({100 + 8 * i + x, 440 + y});
+            }
+    EXPECT_EQ(pixelsOf(0x000000), want);
+    EXPECT_EQ(pixelsOf(0x000000).size() + pixelsOf(0xFFFFFF).size(), 640u * 480u);
+}
+
+TEST(Console, ClearsPrintsAndWipes) {
+    host::resetPlatform();
+    host::config() = host::Config();
+    VIDEO_Init();
+    GRRLIB_InitVideo();
+    void* fb = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
+    FILE* saved = stdout;
+    CON_Init(fb, 20, 20, 640, 480, 1280);
+    printf("\n\n\n       -- Menu --");
+    printf("\n -> %s", "Quit");
+    EXPECT_EQ(host::consoleText(), "\n\n\n       -- Menu --\n -> Quit\n");
+    EXPECT_EQ(host::screenText(), "");  // not on screen yet
+    VIDEO_SetNextFramebuffer(fb);
+    VIDEO_Flush();
+    VIDEO_WaitVSync();
+    EXPECT_EQ(host::screenText(), "\n\n\n       -- Menu --\n -> Quit\n");
+
+    // White ink on black in the cells from (20, 20): the title's first dash
+    // is in cell (7, 3).
+    std::vector<u8> pic = host::screenPicture();
+    int lit = 0, other = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            const u8* p = &pic[((size_t)y * 640 + x) * 3];
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255) {
+                lit++;
+                EXPECT_GE(x, 20);
+                EXPECT_GE(y, 20 + 3 * 16);
+            } else if (p[0] || p[1] || p[2]) {
+                other++;
+            }
+        }
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(other, 0);
+
+    CON_Init(fb, 20, 20, 640, 480, 1280);
+    EXPECT_EQ(host::consoleText(), "");
+    pic = host::screenPicture();
+    for (u8 b : pic) ASSERT_EQ(b, 0);
+    stdout = saved;
+}
+
+TEST(Card, PathsResolveInsideTheCardOnly) {
+    Card card("fat");
+    card.add("CHIP8/game", {1, 2, 3});
+    card.add("outside-secret", {9});
+    symlink("/etc/passwd", card.path("CHIP8/link").c_str());
+    symlink("../../../../../../../../etc/passwd", card.path("CHIP8/up").c_str());
+    host::resetPlatform();
+    host::config() = host::Config();
+    host::config().card = card.path("CHIP8/..");
+    ASSERT_TRUE(fatInitDefault());
+
+    struct Case {
+        const char* path;
+        bool opens;
+    } cases[] = {
+        {"/CHIP8/game", true},
+        {"/../CHIP8/game", true},          // ".." stops at the card's root
+        {"/CHIP8/../../../CHIP8/game", true},
+        {"CHIP8/game", true},
+        {"/CHIP8/missing", false},
+        {"/CHIP8", false},                 // folders are not files
+        {"/CHIP8/link", false},            // /etc/passwd is outside the card
+        {"/CHIP8/up", false},
+        {"/etc/passwd", false},
+    };
+    for (const Case& c : cases) {
+        FILE* f = fopen(c.path, "r");
+        EXPECT_EQ(f != nullptr, c.opens) << c.path;
+        if (f) {
+            unsigned char b[4] = {};
+            EXPECT_EQ(fread(b, 1, 4, f), 3u);
+            EXPECT_EQ(b[0], 1);
+            fclose(f);
+        }
+    }
+
+    DIR_ITER* dir = diropen("/../CHIP8");
+    ASSERT_NE(dir, nullptr);
+    char name[NAME_MAX + 1];
+    struct stat st;
+    std::set<std::string> names;
+    while (dirnext(dir, name, &st) == 0) names.insert(name);
+    dirclose(dir);
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "game", "link", "up"}));
+    EXPECT_EQ(diropen("/SCHIP"), nullptr);
+    host::resetPlatform();
+}
+
+TEST(Card, NothingOpensWithoutAMount) {
+    host::resetPlatform();
+    host::config() = host::Config();
+    host::config().card = "/nonexistent/card";
+    EXPECT_FALSE(fatInitDefault());
+    EXPECT_EQ(diropen("/CHIP8"), nullptr);
+}
+
+}  // namespace
