@@ -1,6 +1,7 @@
 // The host program: reads the options, sets the platform up and starts the
 // system, which owns the process from then on and ends it with exit().
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +20,30 @@ int systemMain();
 namespace {
 
 Options options;
+volatile sig_atomic_t snapshotWanted = 0;
+
+void writeScreenshot(int& status) {
+    std::string error;
+    if (!options.screenshot.empty() &&
+        !writePng(options.screenshot, host::screenPicture(), 640, 480, error)) {
+        fprintf(stderr, "pointchip: cannot write the screenshot \"%s\": %s\n", options.screenshot.c_str(),
+                error.c_str());
+        status = 1;
+    }
+}
+
+// SIGUSR1 asks for the screenshot of the picture on screen now; it is
+// written at the next poll of the remote, before anything new is shown.
+void askForSnapshot(int) { snapshotWanted = 1; }
+
+void scanSeen() {
+    traceScan();
+    if (snapshotWanted) {
+        snapshotWanted = 0;
+        int status = 0;
+        writeScreenshot(status);
+    }
+}
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -40,13 +65,7 @@ bool writable(const std::string& path, const char* what, std::string& error) {
 void endOfRun() {
     endTrace();
     int status = 0;
-    std::string error;
-    if (!options.screenshot.empty() &&
-        !writePng(options.screenshot, host::screenPicture(), 640, 480, error)) {
-        fprintf(stderr, "pointchip: cannot write the screenshot \"%s\": %s\n", options.screenshot.c_str(),
-                error.c_str());
-        status = 1;
-    }
+    writeScreenshot(status);
     if (!options.text.empty()) {
         std::ofstream out(options.text);
         out << host::screenText();
@@ -81,6 +100,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     host::config() = options.config;
+    host::onScan = scanSeen;
+    host::onFill = traceFill;
+    signal(SIGUSR1, askForSnapshot);
     atexit(endOfRun);
     return systemMain();
 }

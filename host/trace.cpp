@@ -31,7 +31,10 @@ void writePending() {
     fprintf(file, " %04X %u %02X %02X\n", I, stackPtr, delayTimer, soundTimer);
 }
 
-void scanSeen() {
+}  // namespace
+
+void traceScan() {
+    if (!file) return;
     writePending();
     if (!filled) return;
     filled = false;
@@ -41,9 +44,9 @@ void scanSeen() {
     pending = true;
 }
 
-void fillSeen() { filled = true; }
-
-}  // namespace
+void traceFill() {
+    if (file) filled = true;
+}
 
 bool startTrace(const std::string& path, std::string& error) {
     file = __real_fopen(path.c_str(), "w");
@@ -53,8 +56,6 @@ bool startTrace(const std::string& path, std::string& error) {
     }
     static char buffer[1 << 16];
     setvbuf(file, buffer, _IOFBF, sizeof buffer);
-    host::onScan = scanSeen;
-    host::onFill = fillSeen;
     return true;
 }
 
@@ -62,6 +63,4 @@ void endTrace() {
     writePending();
     if (file) fclose(file);
     file = nullptr;
-    host::onScan = nullptr;
-    host::onFill = nullptr;
 }

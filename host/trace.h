@@ -9,5 +9,8 @@
 bool startTrace(const std::string& path, std::string& error);
 // Writes what is left and closes the file.
 void endTrace();
+// What the trace sees of the platform's calls (see host::onScan, onFill).
+void traceScan();
+void traceFill();
 
 #endif

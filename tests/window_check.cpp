@@ -1,0 +1,113 @@
+// Compares a window captured from the X server (xwd) with a PNG screenshot
+// of the program, pixel for pixel; optionally checks a pixel's colour.
+//   window_check WINDOW.xwd SHOT.png [X Y RRGGBB]...
+#include <png.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> readAll(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+unsigned be32(const unsigned char* p) { return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+int shift(unsigned mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        s++;
+    }
+    return s;
+}
+
+// An XWD file of a 24- or 32-bit ZPixmap as RGB bytes.
+bool readXwd(const char* path, std::vector<unsigned char>& rgb, int& w, int& h) {
+    std::vector<unsigned char> f = readAll(path);
+    if (f.size() < 100) return false;
+    unsigned header = be32(&f[0]), format = be32(&f[8]);
+    w = (int)be32(&f[16]);
+    h = (int)be32(&f[20]);
+    unsigned byteOrder = be32(&f[28]), bpp = be32(&f[44]), stride = be32(&f[48]);
+    unsigned rmask = be32(&f[56]), gmask = be32(&f[60]), bmask = be32(&f[64]), ncolors = be32(&f[76]);
+    if (format != 2 || (bpp != 32 && bpp != 24)) return false;
+    size_t at = header + (size_t)ncolors * 12;
+    if (f.size() < at + (size_t)stride * h) return false;
+    rgb.assign((size_t)w * h * 3, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const unsigned char* p = &f[at + (size_t)y * stride + (size_t)x * (bpp / 8)];
+            unsigned v = 0;
+            for (unsigned i = 0; i < bpp / 8; i++) v |= (unsigned)p[i] << (byteOrder == 0 ? 8 * i : 8 * (bpp / 8 - 1 - i));
+            unsigned char* o = &rgb[((size_t)y * w + x) * 3];
+            o[0] = (unsigned char)((v & rmask) >> shift(rmask));
+            o[1] = (unsigned char)((v & gmask) >> shift(gmask));
+            o[2] = (unsigned char)((v & bmask) >> shift(bmask));
+        }
+    return true;
+}
+
+bool readPng(const char* path, std::vector<unsigned char>& rgb, int& w, int& h) {
+    std::vector<unsigned char> bytes = readAll(path);
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    w = (int)image.width;
+    h = (int)image.height;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || (argc - 3) % 3 != 0) {
+        fprintf(stderr, "usage: window_check WINDOW.xwd SHOT.png [X Y RRGGBB]...\n");
+        return 2;
+    }
+    std::vector<unsigned char> win, shot;
+    int ww = 0, wh = 0, sw = 0, sh = 0;
+    if (!readXwd(argv[1], win, ww, wh)) {
+        fprintf(stderr, "window_check: cannot read the window capture %s\n", argv[1]);
+        return 2;
+    }
+    if (!readPng(argv[2], shot, sw, sh)) {
+        fprintf(stderr, "window_check: cannot read the screenshot %s\n", argv[2]);
+        return 2;
+    }
+    if (ww != sw || wh != sh) {
+        printf("window is %dx%d, screenshot %dx%d\n", ww, wh, sw, sh);
+        return 1;
+    }
+    long differ = 0;
+    for (size_t i = 0; i < win.size(); i += 3)
+        if (memcmp(&win[i], &shot[i], 3) != 0) {
+            if (differ < 5)
+                printf("differs at (%zu, %zu): window %02X%02X%02X, screenshot %02X%02X%02X\n", (i / 3) % ww,
+                       (i / 3) / ww, win[i], win[i + 1], win[i + 2], shot[i], shot[i + 1], shot[i + 2]);
+            differ++;
+        }
+    int bad = 0;
+    for (int a = 3; a + 2 < argc; a += 3) {
+        int x = atoi(argv[a]), y = atoi(argv[a + 1]);
+        unsigned want = (unsigned)strtoul(argv[a + 2], nullptr, 16);
+        const unsigned char* p = &shot[((size_t)y * sw + x) * 3];
+        unsigned got = (p[0] << 16) | (p[1] << 8) | p[2];
+        if (got != want) {
+            printf("pixel (%d, %d) is %06X, not %06X\n", x, y, got, want);
+            bad++;
+        }
+    }
+    if (differ) printf("%ld pixels differ\n", differ);
+    else printf("window and screenshot are identical\n");
+    return differ || bad ? 1 : 0;
+}
