@@ -21,6 +21,7 @@ namespace {
 
 Options options;
 volatile sig_atomic_t snapshotWanted = 0;
+volatile sig_atomic_t stopSignal = 0;
 
 void writeScreenshot(int& status) {
     std::string error;
@@ -36,6 +37,10 @@ void writeScreenshot(int& status) {
 // written at the next poll of the remote, before anything new is shown.
 void askForSnapshot(int) { snapshotWanted = 1; }
 
+// SIGINT and SIGTERM end the run at the next poll, through exit(), so that
+// what is asked for at the end of a run is still written.
+void askToStop(int sig) { stopSignal = sig; }
+
 void scanSeen() {
     traceScan();
     if (snapshotWanted) {
@@ -43,6 +48,7 @@ void scanSeen() {
         int status = 0;
         writeScreenshot(status);
     }
+    if (stopSignal) exit(128 + stopSignal);
 }
 
 std::string folderOf(const std::string& path) {
@@ -103,6 +109,8 @@ int main(int argc, char** argv) {
     host::onScan = scanSeen;
     host::onFill = traceFill;
     signal(SIGUSR1, askForSnapshot);
+    signal(SIGINT, askToStop);
+    signal(SIGTERM, askToStop);
     atexit(endOfRun);
     return systemMain();
 }

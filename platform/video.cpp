@@ -57,6 +57,12 @@ int fittingScale() {
 void openWindow() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) fail("no display");
+    // SDL falls back to drivers that show nothing; only asked for, they serve.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!getenv("SDL_VIDEODRIVER") && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
+        SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY are not set)");
+        fail("no display");
+    }
     windowScale = host::config().scale > 0 ? host::config().scale : fittingScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (host::config().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

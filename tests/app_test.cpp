@@ -263,4 +263,36 @@ TEST(AppOptions, HelpListsOptionsAndControls) {
     EXPECT_EQ(run.status, 0);
 }
 
+TEST(AppOptions, NoDisplayNamesTheHeadlessMode) {
+    Card card("nodisplay");
+    AppRun run = runRaw({"--card", card.root}, true);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+}
+
+TEST(AppTrace, OneLinePerGamePassAfterItsTimerStep) {
+    Card card("trace");
+    card.add("CHIP8/game", {0x63, 0x2A,    // 200: V3 = 0x2A
+                            0xF3, 0x15,    // 202: delay timer = 0x2A
+                            0xA4, 0x56,    // 204: I = 0x456
+                            0x22, 0x0A,    // 206: call 20A
+                            0x00, 0x00,    // 208
+                            0x8F, 0x34,    // 20A: V15 = V15 + V3, flag 0
+                            0x12, 0x0C});  // 20C: stay
+    std::string trace = card.path("trace.txt");
+    AppRun run = runApp({"--card", card.root, "--trace", trace}, "1 A\n2 -\n", 9);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<unsigned char> bytes = readFile(trace);
+    std::string got(bytes.begin(), bytes.end());
+    const std::string z = " 00 00 00 00 00 00 00 00 00 00 00";
+    EXPECT_EQ(got,
+              "1 0200 632A 00 00 00 2A" + z + " 00 0000 0 00 00\n"
+              "2 0202 F315 00 00 00 2A" + z + " 00 0000 0 29 00\n"
+              "3 0204 A456 00 00 00 2A" + z + " 00 0456 0 28 00\n"
+              "4 0206 220A 00 00 00 2A" + z + " 00 0456 1 27 00\n"
+              "5 020A 8F34 00 00 00 2A" + z + " 00 0456 1 26 00\n"
+              "6 020C 120C 00 00 00 2A" + z + " 00 0456 1 25 00\n"
+              "7 020C 120C 00 00 00 2A" + z + " 00 0456 1 24 00\n");
+}
+
 }  // namespace

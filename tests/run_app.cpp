@@ -45,7 +45,7 @@ long AppRun::pixel(int x, int y) const {
     return (p[0] << 16) | (p[1] << 8) | p[2];
 }
 
-AppRun runRaw(const std::vector<std::string>& args) {
+AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
     AppRun run;
     std::string errPath = tempPath("stderr");
     pid_t pid = fork();
@@ -54,6 +54,11 @@ AppRun runRaw(const std::vector<std::string>& args) {
         dup2(fd, 2);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
+        if (noDisplay) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+        }
         std::vector<char*> argv;
         std::string binary = POINTCHIP_BINARY;
         argv.push_back(binary.data());

@@ -20,8 +20,9 @@ struct AppRun {
 // empty) as --input, a screenshot and the text, and ends it after `frames`
 // retraces.
 AppRun runApp(const std::vector<std::string>& args, const std::string& script = "", long frames = 10);
-// Runs pointchip with exactly these arguments.
-AppRun runRaw(const std::vector<std::string>& args);
+// Runs pointchip with exactly these arguments; without a display when
+// `noDisplay` is set.
+AppRun runRaw(const std::vector<std::string>& args, bool noDisplay = false);
 
 // The text the main menu shows with the given cursor line and values.
 std::string menuText(int cursor, const std::string& game, int speed);
