@@ -69,7 +69,8 @@ const char* usageText() {
 
 std::string defaultCard() {
     std::string exe = executableFolder();
-    const char* candidates[] = {"/card", "/../share/pointchip/card"};
+    // Beside the program, installed, or in the build tree.
+    const char* candidates[] = {"/card", "/../share/pointchip/card", "/../card"};
     for (const char* c : candidates) {
         std::string path = exe + c;
         if (isFolder(path)) return path;
