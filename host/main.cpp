@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -57,11 +58,18 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A file the run writes must go into an existing folder, and not be one.
 bool writable(const std::string& path, const char* what, std::string& error) {
     if (path.empty()) return true;
     std::string dir = folderOf(path);
-    if (access(dir.c_str(), W_OK) != 0) {
-        error = std::string("cannot write the ") + what + " \"" + path + "\": " + strerror(errno);
+    struct stat st;
+    const char* why = nullptr;
+    if (stat(dir.c_str(), &st) != 0) why = strerror(errno);
+    else if (!S_ISDIR(st.st_mode)) why = "its folder is a file";
+    else if (access(dir.c_str(), W_OK) != 0) why = strerror(errno);
+    else if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) why = "it is a folder";
+    if (why) {
+        error = std::string("cannot write the ") + what + " \"" + path + "\": " + why;
         return false;
     }
     return true;
@@ -97,7 +105,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!checkOptions(options, error) || !writable(options.screenshot, "screenshot", error) ||
-        !writable(options.text, "text", error)) {
+        !writable(options.text, "text", error) || !writable(options.trace, "trace", error)) {
         fprintf(stderr, "pointchip: %s\n", error.c_str());
         return 2;
     }

@@ -148,8 +148,9 @@ bool checkOptions(Options& o, std::string& error) {
         return false;
     }
     if (!o.input.empty()) {
+        struct stat st;
         std::ifstream in(o.input);
-        if (!in) {
+        if (stat(o.input.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !in) {
             error = "cannot read the script \"" + o.input + "\"";
             return false;
         }
