@@ -157,7 +157,10 @@ FILE* __wrap_fopen(const char* path, const char* mode) {
     case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
     default: errno = EINVAL; return nullptr;
     }
-    int fd = cardOpen(path, flags, 0644);
+    // Opened without blocking, so that a FIFO on the card cannot hold the
+    // program up waiting for a writer; it is refused like any other
+    // entry that is not a regular file.
+    int fd = cardOpen(path, flags | O_NONBLOCK, 0644);
     if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -165,6 +168,7 @@ FILE* __wrap_fopen(const char* path, const char* mode) {
         errno = EISDIR;
         return nullptr;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* file = fdopen(fd, mode);
     if (!file) close(fd);
     return file;

@@ -1,0 +1,392 @@
+// Bad input end to end: cards, games, names, scripts and options that are
+// wrong in some way, each run through the real binary with the outcome it
+// must have. Nothing may crash, hang or reach outside the card.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "card_fixture.h"
+#include "run_app.h"
+
+namespace {
+
+const long WHITE = 0xFFFFFF, BLACK = 0x000000, LIT = 0xFF4444;
+
+// Lights display pixels (0, 0) to (7, 0), then holds at 0x204.
+const std::vector<unsigned char> LIGHTS_A_ROW = {0xA2, 0x06, 0xD0, 0x01, 0x12, 0x04, 0xFF, 0x00};
+
+// A press of the buttons at `frame`, released at the next frame.
+std::string press(long frame, const std::string& buttons) {
+    return std::to_string(frame) + " " + buttons + "\n" + std::to_string(frame + 1) + " -\n";
+}
+
+// Presses one after another, two frames apart from `first` on.
+std::string presses(long first, const std::vector<std::string>& buttons) {
+    std::string s;
+    for (size_t i = 0; i < buttons.size(); i++) s += press(first + 2 * (long)i, buttons[i]);
+    return s;
+}
+
+std::vector<std::string> times(int n, const std::string& button) { return std::vector<std::string>(n, button); }
+
+// Ends every process this test process started, should one outlive the
+// deadline: a run that hangs fails its test instead of stopping the suite.
+class Deadline {
+public:
+    explicit Deadline(int seconds)
+        : watcher([this, seconds] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (!done.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished; })) endChildren();
+          }) {}
+    ~Deadline() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+        watcher.join();
+    }
+
+private:
+    static void endChildren() {
+        DIR* proc = opendir("/proc");
+        if (!proc) return;
+        while (dirent* e = readdir(proc)) {
+            pid_t pid = atoi(e->d_name);
+            if (pid <= 0) continue;
+            std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 1));
+            std::string state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == getpid()) kill(pid, SIGKILL);
+        }
+        closedir(proc);
+    }
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watcher;
+};
+
+// The colour of display pixel (x, y) in low resolution.
+long cell(const AppRun& run, int x, int y) { return run.pixel(60 + 8 * x + 4, 60 + 8 * y + 4); }
+
+// True when the game screen is shown with nothing lit on the display.
+bool blackDisplay(const AppRun& run) {
+    for (int y = 60; y < 316; y++)
+        for (int x = 60; x < 572; x++)
+            if (run.pixel(x, y) != BLACK) return false;
+    return true;
+}
+
+// The pc and the word of every game pass of a trace.
+std::vector<std::string> tracedWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string pass, pc, word;
+        fields >> pass >> pc >> word;
+        words.push_back(pc + " " + word);
+    }
+    return words;
+}
+
+// Loads the selected game with A after `moves` on the Load Game line and
+// runs a few game passes. The machine idles when the game screen is shown,
+// white with a black display, and every pass sits at 0x200 on the word
+// 0000: the load failed or the image was empty.
+void expectIdle(const Card& card, const std::vector<std::string>& moves, const std::string& what) {
+    std::string trace = card.path("trace.txt");
+    std::vector<std::string> all = moves;
+    all.push_back("A");
+    long frames = 1 + 2 * (long)all.size() + 4;
+    AppRun run = runApp({"--card", card.root, "--trace", trace}, presses(1, all), frames);
+    EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+    EXPECT_EQ(run.text, "") << what << ": the game screen is shown";
+    EXPECT_EQ(run.pixel(30, 30), WHITE) << what;
+    EXPECT_TRUE(blackDisplay(run)) << what;
+    std::vector<unsigned char> bytes = readFile(trace);
+    std::vector<std::string> words = tracedWords(std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(words.empty()) << what;
+    for (const std::string& w : words) EXPECT_EQ(w, "0200 0000") << what;
+    std::filesystem::remove(trace);
+}
+
+std::string menuAfter(const Card& card, const std::vector<std::string>& moves) {
+    AppRun run = runApp({"--card", card.root}, presses(1, moves), 1 + 2 * (long)moves.size() + 2);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.text;
+}
+
+TEST(BadInput, NoCardFolder) {
+    Deadline deadline(60);
+    Card card("not-a-folder");
+    card.add("file", {1});
+    for (const std::string& path : {std::string("/nonexistent/card"), card.path("file")}) {
+        AppRun run = runRaw({"--headless", "--frames", "3", "--card", path});
+        EXPECT_EQ(run.status, 2) << path;
+        EXPECT_EQ(run.err, "pointchip: card folder \"" + path +
+                               "\" not found (give one with --card DIR, holding CHIP8/ and SCHIP/)\n");
+    }
+}
+
+TEST(BadInput, Chip8ThatIsAFileListsNoChip8Games) {
+    Deadline deadline(60);
+    Card card("chip8-file");
+    card.add("CHIP8", LIGHTS_A_ROW);
+    card.add("SCHIP/one", LIGHTS_A_ROW);
+    EXPECT_EQ(menuAfter(card, {}), menuText(0, "CHIP8/", 1));
+    EXPECT_EQ(menuAfter(card, {"A"}), menuText(0, "CHIP8/", 1));  // no game: A does nothing
+    EXPECT_EQ(menuAfter(card, {"RIGHT"}), menuText(0, "SCHIP/one", 1));
+    EXPECT_EQ(menuAfter(card, {"RIGHT", "RIGHT"}), menuText(0, "SCHIP/one", 1));
+}
+
+TEST(BadInput, UnreadableGamesAreListedAndLoadNothing) {
+    Deadline deadline(120);
+    Card card("unreadable");
+    Card outside("outside");
+    outside.add("lights.ch8", LIGHTS_A_ROW);
+    card.folder("CHIP8");
+    card.add("SCHIP/control", LIGHTS_A_ROW);
+    ASSERT_EQ(mkfifo(card.path("CHIP8/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("nowhere", card.path("CHIP8/dangling").c_str()), 0);
+    // Links out of the card: the card's root is the root of every path.
+    ASSERT_EQ(symlink(outside.path("lights.ch8").c_str(), card.path("CHIP8/outside").c_str()), 0);
+    std::string up = "../../" + std::filesystem::path(outside.root).filename().string() + "/lights.ch8";
+    ASSERT_EQ(symlink(up.c_str(), card.path("CHIP8/up").c_str()), 0);
+
+    // Listed in byte order of their names, then the SUPER-CHIP game.
+    const char* ring[] = {"CHIP8/dangling", "CHIP8/fifo", "CHIP8/outside", "CHIP8/up", "SCHIP/control"};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, ring[i], 1)) << i;
+    for (int i = 0; i < 4; i++) expectIdle(card, times(i, "RIGHT"), ring[i]);
+
+    // The same program read from the card itself runs.
+    AppRun run = runApp({"--card", card.root}, presses(1, {"RIGHT", "RIGHT", "RIGHT", "RIGHT", "A"}), 16);
+    EXPECT_EQ(cell(run, 0, 0), LIT);
+}
+
+TEST(BadInput, ImageSizes) {
+    Deadline deadline(60);
+    // I = 0xFFE and draw the last two bytes of memory as a sprite of two rows.
+    std::vector<unsigned char> full(3584, 0);
+    const unsigned char code[] = {0xAF, 0xFE, 0xD0, 0x02, 0x12, 0x04};
+    std::copy(code, code + 6, full.begin());
+    full[3582] = 0xF0;
+    full[3583] = 0x0F;
+    std::vector<unsigned char> tooLong = full;
+    tooLong.push_back(0x00);
+
+    Card card("sizes");
+    card.add("CHIP8/full", full);
+    AppRun run = runApp({"--card", card.root}, press(1, "A"), 8);
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (int x = 0; x < 8; x++) {
+        EXPECT_EQ(cell(run, x, 0), x < 4 ? LIT : BLACK) << x;  // 0xFFE: F0
+        EXPECT_EQ(cell(run, x, 1), x < 4 ? BLACK : LIT) << x;  // 0xFFF: 0F
+    }
+
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> image;
+    } idle[] = {
+        {"empty", {}},
+        {"3585 bytes", tooLong},
+    };
+    for (const Case& c : idle) {
+        Card one("size");
+        one.add("CHIP8/game", c.image);
+        expectIdle(one, {}, c.what);
+    }
+}
+
+TEST(BadInput, GameRemovedAfterTheScanIdles) {
+    Deadline deadline(180);
+    Card card("removed");
+    card.add("CHIP8/a", LIGHTS_A_ROW);
+    card.add("CHIP8/b", LIGHTS_A_ROW);
+    // The trace goes through a FIFO that this test reads: once its first
+    // bytes arrive the program has started (and scanned the card). The
+    // program then blocks on the trace until it is read on, so it cannot
+    // reach the choice of b, some thousand passes later, before b is gone.
+    std::string fifo = card.path("trace.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    fcntl(fd, F_SETPIPE_SZ, 4096);
+
+    // a runs for 3000 passes, then HOME, Right to b, A.
+    std::string script = press(1, "A") + press(3000, "HOME") + presses(3003, {"RIGHT", "A"});
+    AppRun run;
+    std::thread program([&] { run = runApp({"--card", card.root, "--trace", fifo}, script, 3012); });
+
+    std::string trace;
+    char buffer[4096];
+    for (int i = 0; i < 6000 && trace.empty(); i++) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            trace.append(buffer, n);
+        } else {
+            usleep(10000);
+        }
+    }
+    bool removed = std::filesystem::remove(card.path("CHIP8/b"));
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) trace.append(buffer, n);
+    program.join();
+    close(fd);
+
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> words = tracedWords(trace);
+    ASSERT_GT(words.size(), 3000u);
+    EXPECT_EQ(words[2000], "0204 1204");  // a ran
+    EXPECT_EQ(words.back(), "0200 0000");
+    EXPECT_EQ(run.text, "");
+    EXPECT_EQ(run.pixel(30, 30), WHITE);
+    EXPECT_TRUE(blackDisplay(run));  // a's lit row went with the reset
+}
+
+TEST(BadInput, NameLengths) {
+    Deadline deadline(60);
+    Card card("names");
+    std::string name29(29, 'b'), name30(30, 'a');
+    card.add("CHIP8/" + name30, LIGHTS_A_ROW);
+    card.add("CHIP8/" + name29, LIGHTS_A_ROW);
+    // The 30-character name is skipped: the 29-character one is alone.
+    EXPECT_EQ(menuAfter(card, {}), menuText(0, "CHIP8/" + name29, 1));
+    EXPECT_EQ(menuAfter(card, {"RIGHT"}), menuText(0, "CHIP8/" + name29, 1));
+    EXPECT_EQ(menuAfter(card, {"LEFT"}), menuText(0, "CHIP8/" + name29, 1));
+    AppRun run = runApp({"--card", card.root}, press(1, "A"), 8);
+    EXPECT_EQ(cell(run, 0, 0), LIT);
+}
+
+TEST(BadInput, NamesWithSpacesAndPercentSignsShowLiterally) {
+    Deadline deadline(60);
+    Card card("odd-names");
+    const std::string names[] = {" lead  two  spaces", "%d%s%n%%", ".dot %x", "my game 100%"};
+    for (const std::string& n : names) card.add("CHIP8/" + n, LIGHTS_A_ROW);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, "CHIP8/" + names[i], 1)) << names[i];
+        std::vector<std::string> moves = times(i, "RIGHT");
+        moves.push_back("A");
+        AppRun run = runApp({"--card", card.root}, presses(1, moves), 1 + 2 * (long)moves.size() + 4);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(cell(run, 0, 0), LIT) << names[i] << " loads";
+    }
+}
+
+TEST(BadInput, FortyEntriesAreKept) {
+    Deadline deadline(120);
+    for (int entries : {41, 100}) {
+        Card card("many");
+        char name[16];
+        for (int i = 0; i < entries; i++) {
+            snprintf(name, sizeof name, "g%02d", i);
+            card.add(std::string("CHIP8/") + name, {0x12, 0x00});
+        }
+        // Byte order keeps g00 to g39; the ring has 40 games.
+        EXPECT_EQ(menuAfter(card, times(39, "RIGHT")), menuText(0, "CHIP8/g39", 1)) << entries;
+        EXPECT_EQ(menuAfter(card, times(40, "RIGHT")), menuText(0, "CHIP8/g00", 1)) << entries;
+        EXPECT_EQ(menuAfter(card, {"LEFT"}), menuText(0, "CHIP8/g39", 1)) << entries;
+    }
+}
+
+TEST(BadInput, SubfolderIsListedAndLoadsNothing) {
+    Deadline deadline(60);
+    Card card("subfolder");
+    card.add("CHIP8/sub/inside.ch8", LIGHTS_A_ROW);
+    EXPECT_EQ(menuAfter(card, {}), menuText(0, "CHIP8/sub", 1));
+    expectIdle(card, {}, "subfolder");
+}
+
+TEST(BadInput, ScriptWithABadLine) {
+    Deadline deadline(60);
+    Card card("bad-script");
+    struct Case {
+        std::string script;
+        std::string says;
+    } cases[] = {
+        {"1 A\n2 -\n3 FLY\n", "line 3: unknown button \"FLY\""},
+        {"1 A+\n", "line 1: unknown button \"\""},
+        {"# x y\n\n1 A 100001 0\n", "line 3: X and Y must be numbers"},
+        {"1 A nan 0\n", "line 1: X and Y must be numbers"},
+        {"99999999999999999999 A\n", "line 1: FRAME must be a whole number"},
+        {"\x01\x02\xff\n", "line 1: expected FRAME BUTTONS [X Y]"},
+        {"2 A\n1 -\n", "line 2: lines must come in order"},
+    };
+    for (const Case& c : cases) {
+        std::string path = card.path("script.txt");
+        writeFile(path, c.script);
+        AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", path});
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_EQ(run.err.rfind("pointchip: " + path + ": " + c.says, 0), 0u) << run.err;
+    }
+}
+
+TEST(BadInput, UnknownOption) {
+    Deadline deadline(60);
+    Card card("options");
+    for (const std::string& option : std::vector<std::string>{"--bogus", "-x", "game.ch8", "--card=" + card.root, "--"}) {
+        AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, option});
+        EXPECT_EQ(run.status, 2) << option;
+        EXPECT_EQ(run.err, "pointchip: unknown option \"" + option + "\"\nTry 'pointchip --help'.\n");
+    }
+}
+
+// The run never starts: the other output, which a run writes at its end,
+// is not there.
+void expectRefusedBeforeStart(const std::string& option, const std::string& path, const std::string& what) {
+    Card card("unwritable");
+    bool text = option == "--text";
+    std::string other = card.path(text ? "shot.png" : "text.txt");
+    AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, text ? "--screenshot" : "--text",
+                         other, option, path});
+    EXPECT_EQ(run.status, 2) << what;
+    EXPECT_EQ(run.err.rfind("pointchip: cannot write the", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(other)) << what;
+}
+
+TEST(BadInput, OutputInAMissingFolder) {
+    Deadline deadline(60);
+    expectRefusedBeforeStart("--screenshot", "/nonexistent/folder/shot.png", "screenshot");
+    expectRefusedBeforeStart("--text", "/nonexistent/folder/text.txt", "text");
+}
+
+// Paths that are folders, or lie inside a file. Root may write into any
+// folder, so write permission alone does not tell these apart; a folder
+// given as the script opens like a file that holds nothing.
+TEST(BadInput, FoldersAndFilesInPlaceOfEachOther) {
+    Deadline deadline(60);
+    Card card("unwritable-paths");
+    card.add("file", {1});
+    card.folder("folder");
+    expectRefusedBeforeStart("--screenshot", card.path("file/shot.png"), "screenshot inside a file");
+    expectRefusedBeforeStart("--screenshot", card.path("folder"), "screenshot over a folder");
+    expectRefusedBeforeStart("--text", card.path("folder"), "text over a folder");
+    AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", card.path("folder")});
+    EXPECT_EQ(run.status, 2) << "script that is a folder";
+    EXPECT_NE(run.err.find(card.path("folder")), std::string::npos) << run.err;
+}
+
+}  // namespace
