@@ -1,6 +1,14 @@
 // Video interface: frame buffers, the one on screen and the vertical retrace.
 // Window side: an SDL window showing the frame buffer on screen, scaled by a
 // whole factor, retraces paced at 60 Hz. Headless side: virtual retraces.
+//
+// The window shows its picture through the window's own surface (shared
+// memory with the X server where there is one), without a 3D renderer: at
+// every retrace the rows of the frame buffer on screen that differ from the
+// picture in the window are copied into it, scaled, and only they are sent
+// on. A frame buffer of 32-bit words is read as it is, others are converted
+// first. The black borders around the picture are painted only when the
+// surface changes.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,11 +39,15 @@ long long retraceCount = 0;
 
 // Window side.
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-std::vector<u32> windowPixels;
+std::vector<u32> windowPixels;  // a frame buffer converted to 0xAARRGGBB words
+std::vector<u32> inWindow;      // the picture in the window surface, as it was read
 int windowScale = 1;
 SDL_Rect picture = {0, 0, SCREEN_W, SCREEN_H};
+struct {
+    const void* pixels;
+    int w, h, pitch;
+    SDL_Rect picture;
+} painted = {nullptr, 0, 0, 0, {0, 0, 0, 0}};  // the surface whose borders are painted
 struct timespec nextDeadline;
 
 void fail(const char* what) {
@@ -66,24 +78,22 @@ void openWindow() {
     windowScale = host::config().scale > 0 ? host::config().scale : fittingScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (host::config().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // On X the window's own surface, in memory shared with the server, not
+    // one emulated through a 3D renderer, which without a graphics card
+    // costs a core. Elsewhere SDL chooses.
+    if (driver && !strcmp(driver, "x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window = SDL_CreateWindow("pointchip", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               SCREEN_W * windowScale, SCREEN_H * windowScale, flags);
     if (!window) fail("no window");
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) fail("no renderer");
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                SCREEN_W, SCREEN_H);
-    if (!texture) fail("no texture");
+    if (!SDL_GetWindowSurface(window)) fail("no window surface");
     SDL_ShowCursor(SDL_DISABLE);
     windowPixels.assign(SCREEN_W * SCREEN_H, 0xFF000000u);
+    inWindow.assign(SCREEN_W * SCREEN_H, 0xFF000000u);
     clock_gettime(CLOCK_MONOTONIC, &nextDeadline);
 }
 
-// The largest whole factor that fits the window, centred.
-void placePicture() {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
+// The largest whole factor that fits the window's w by h pixels, centred.
+void placePicture(int w, int h) {
     int scale = w / SCREEN_W < h / SCREEN_H ? w / SCREEN_W : h / SCREEN_H;
     if (scale < 1) scale = 1;
     picture.w = SCREEN_W * scale;
@@ -101,38 +111,122 @@ void convert(const video::Framebuffer& fb, u32* out) {
     int w = fb.width < SCREEN_W ? fb.width : SCREEN_W;
     int h = fb.height < SCREEN_H ? fb.height : SCREEN_H;
     for (int y = 0; y < SCREEN_H; y++) {
-        for (int x = 0; x < SCREEN_W; x++) {
-            u32 argb = 0xFF000000u;
-            if (x < w && y < h) {
-                if (fb.bytesPerPixel == 4) {
-                    argb = ((const u32*)fb.data)[y * fb.width + x] | 0xFF000000u;
-                } else {
-                    u16 p = ((const u16*)fb.data)[y * fb.width + x];
-                    u32 r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-                    r = (r << 3) | (r >> 2);
-                    g = (g << 2) | (g >> 4);
-                    b = (b << 3) | (b >> 2);
-                    argb = 0xFF000000u | (r << 16) | (g << 8) | b;
-                }
+        u32* o = out + y * SCREEN_W;
+        int x = 0;
+        if (y < h && fb.bytesPerPixel == 4) {
+            const u32* in = (const u32*)fb.data + (size_t)y * fb.width;
+            for (; x < w; x++) o[x] = in[x] | 0xFF000000u;
+        } else if (y < h) {
+            const u16* in = (const u16*)fb.data + (size_t)y * fb.width;
+            for (; x < w; x++) {
+                u32 p = in[x];
+                u32 r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+                r = (r << 3) | (r >> 2);
+                g = (g << 2) | (g >> 4);
+                b = (b << 3) | (b >> 2);
+                o[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
             }
-            out[y * SCREEN_W + x] = argb;
         }
+        for (; x < SCREEN_W; x++) o[x] = 0xFF000000u;
     }
 }
 
+// Row y of the picture, 640 words of 0xAARRGGBB, into a surface of 32-bit
+// pixels with red, green and blue where the words have them, scaled by a
+// whole factor; the picture lies inside the surface.
+void copyRowScaled(int y, const u32* in, SDL_Surface* surface) {
+    int scale = picture.w / SCREEN_W;
+    u8* line = (u8*)surface->pixels + (size_t)(picture.y + y * scale) * surface->pitch;
+    u32* out = (u32*)line + picture.x;
+    if (scale == 1) {
+        for (int x = 0; x < SCREEN_W; x++) out[x] = in[x] | 0xFF000000u;
+    } else if (scale == 2) {
+        for (int x = 0; x < SCREEN_W; x++) out[2 * x] = out[2 * x + 1] = in[x] | 0xFF000000u;
+    } else {
+        for (int x = 0; x < SCREEN_W; x++)
+            for (int k = 0; k < scale; k++) out[x * scale + k] = in[x] | 0xFF000000u;
+    }
+    for (int r = 1; r < scale; r++)
+        memcpy(line + (size_t)r * surface->pitch + sizeof(u32) * picture.x, out, sizeof(u32) * picture.w);
+}
+
+// Black around the picture.
+void paintBorders(SDL_Surface* surface) {
+    Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    int right = picture.x + picture.w, bottom = picture.y + picture.h;
+    SDL_Rect parts[4] = {{0, 0, surface->w, picture.y},
+                         {0, bottom, surface->w, surface->h - bottom},
+                         {0, picture.y, picture.x, picture.h},
+                         {right, picture.y, surface->w - right, picture.h}};
+    for (SDL_Rect& r : parts)
+        if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
+}
+
 void presentWindow() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return;
+    placePicture(surface->w, surface->h);
+
+    const u32* src = windowPixels.data();
+    int stride = SCREEN_W;
     const video::Framebuffer* fb = video::shown();
-    if (fb) {
+    if (fb && fb->bytesPerPixel == 4 && fb->width >= SCREEN_W && fb->height >= SCREEN_H) {
+        src = (const u32*)fb->data;
+        stride = fb->width;
+    } else if (fb) {
         convert(*fb, windowPixels.data());
     } else {
         std::fill(windowPixels.begin(), windowPixels.end(), 0xFF000000u);
     }
-    SDL_UpdateTexture(texture, nullptr, windowPixels.data(), SCREEN_W * 4);
-    placePicture();
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &picture);
-    SDL_RenderPresent(renderer);
+
+    bool fresh = surface->pixels != painted.pixels || surface->w != painted.w || surface->h != painted.h ||
+                 surface->pitch != painted.pitch || !SDL_RectEquals(&picture, &painted.picture);
+    const SDL_PixelFormat* f = surface->format;
+    bool direct = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+                  f->Bmask == 0x000000FFu && picture.x >= 0 && picture.y >= 0 &&
+                  picture.x + picture.w <= surface->w && picture.y + picture.h <= surface->h;
+    if (!direct) {
+        // Any other pixel format, or a window smaller than the picture: SDL
+        // converts and clips, the whole picture every time.
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom((void*)src, SCREEN_W, SCREEN_H, 32, stride * 4,
+                                                               SDL_PIXELFORMAT_RGB888);
+        if (!from) return;
+        paintBorders(surface);
+        SDL_Rect to = picture;
+        SDL_BlitScaled(from, nullptr, surface, &to);
+        SDL_FreeSurface(from);
+        painted.pixels = nullptr;
+        SDL_UpdateWindowSurface(window);
+        return;
+    }
+
+    // The rows that changed, gathered into a few spans of rows.
+    const int SPANS = 8, GAP = 8;
+    SDL_Rect spans[SPANS];
+    int count = 0, scale = picture.w / SCREEN_W;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    if (fresh) paintBorders(surface);
+    for (int y = 0; y < SCREEN_H; y++) {
+        const u32* in = src + (size_t)y * stride;
+        u32* kept = inWindow.data() + (size_t)y * SCREEN_W;
+        if (!fresh && memcmp(in, kept, sizeof(u32) * SCREEN_W) == 0) continue;
+        memcpy(kept, in, sizeof(u32) * SCREEN_W);
+        copyRowScaled(y, in, surface);
+        int top = picture.y + y * scale;
+        SDL_Rect* last = count ? &spans[count - 1] : nullptr;
+        if (last && (top - (last->y + last->h) <= GAP * scale || count == SPANS)) {
+            last->h = top + scale - last->y;
+        } else {
+            spans[count++] = {picture.x, top, picture.w, scale};
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (fresh) {
+        painted = {surface->pixels, surface->w, surface->h, surface->pitch, picture};
+        SDL_UpdateWindowSurface(window);
+    } else if (count) {
+        SDL_UpdateWindowSurfaceRects(window, spans, count);
+    }
 }
 
 // Sleeps to the next 60 Hz deadline; after a long stall the pace restarts
@@ -196,6 +290,11 @@ void pumpEvents() {
             }
             wpad::windowEvent(event);
             break;
+        case SDL_WINDOWEVENT:
+            // Exposed, resized and the like: the whole surface again.
+            painted.pixels = nullptr;
+            wpad::windowEvent(event);
+            break;
         default:
             wpad::windowEvent(event);
             break;
@@ -205,11 +304,14 @@ void pumpEvents() {
 
 void windowToFrame(int wx, int wy, float* fx, float* fy) {
     // Mouse coordinates are in window points; the picture is placed in
-    // renderer pixels, which differ on high-density displays.
+    // surface pixels, which differ on high-density displays.
     int ww = 1, wh = 1, rw = 1, rh = 1;
     if (window) {
         SDL_GetWindowSize(window, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer, &rw, &rh);
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+            rw = surface->w;
+            rh = surface->h;
+        }
     }
     float px = (float)wx * rw / (ww > 0 ? ww : 1);
     float py = (float)wy * rh / (wh > 0 ? wh : 1);

@@ -1,0 +1,340 @@
+// The drawing kit, pixel for pixel: fixed and pseudo-random scenes are drawn
+// through the kit, presented, and compared with a plain reference rasteriser
+// (per-pixel centre test, ideal-line Bresenham, per-texel text) written here.
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <grrlib.h>
+
+#include "host.h"
+
+namespace {
+
+const int W = 640;
+const int H = 480;
+const u32 BLACK = 0xFF000000u;
+
+// The reference: a frame of 0xAARRGGBB words and the pixel rules.
+struct Reference {
+    std::vector<u32> px = std::vector<u32>(W * H, BLACK);
+    const u8* font = nullptr;  // 1024 by 8 RGBA texels
+
+    static u32 blend(u32 dst, u32 src) {
+        u32 a = src >> 24, na = 255 - a;
+        auto mix = [&](int shift) { return (((src >> shift) & 255) * a + ((dst >> shift) & 255) * na + 127) / 255; };
+        return 0xFF000000u | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+    }
+
+    void put(long x, long y, u32 c) {
+        if (x < 0 || y < 0 || x >= W || y >= H) return;
+        px[y * W + x] = blend(px[y * W + x], c);
+    }
+
+    // Pixel c is covered when its centre c + 0.5 lies in [from, to).
+    static bool inside(long c, double from, double to) { return from <= c + 0.5 && c + 0.5 < to; }
+    // The pixel index near v, held within lo - 1 to hi (bounds for the scans).
+    static long span(double v, long lo, long hi) { return v < lo - 1 ? lo - 1 : v > hi ? hi : (long)floor(v); }
+
+    void rect(f32 x, f32 y, f32 w, f32 h, u32 c, bool filled) {
+        if (!filled) {
+            line(x, y, x + w, y, c);
+            line(x + w, y, x + w, y + h, c);
+            line(x + w, y + h, x, y + h, c);
+            line(x, y + h, x, y, c);
+            return;
+        }
+        for (long py = span(y, 0, H), endY = span((double)y + h, 0, H); py <= endY; py++) {
+            if (!inside(py, y, (double)y + h)) continue;
+            for (long qx = span(x, 0, W), endX = span((double)x + w, 0, W); qx <= endX; qx++)
+                if (inside(qx, x, (double)x + w)) put(qx, py, c);
+        }
+    }
+
+    void fill(u32 c) { rect(0, 0, W, H, c, true); }
+
+    void point(f32 x, f32 y, u32 c) { put((long)floor(x), (long)floor(y), c); }
+
+    // From the first end's pixel to the last end's, inclusive: t steps along
+    // the longer axis, the other coordinate the nearest one, halves rounded
+    // away from the first end.
+    void line(f32 x1, f32 y1, f32 x2, f32 y2, u32 c) {
+        long ax = (long)floor(x1), ay = (long)floor(y1), bx = (long)floor(x2), by = (long)floor(y2);
+        long dx = bx - ax, dy = by - ay;
+        long n = labs(dx) > labs(dy) ? labs(dx) : labs(dy);
+        if (n == 0) return put(ax, ay, c);
+        for (long t = 0; t <= n; t++) {
+            long qx = (2 * t * labs(dx) + n) / (2 * n), qy = (2 * t * labs(dy) + n) / (2 * n);
+            put(ax + (dx < 0 ? -qx : qx), ay + (dy < 0 ? -qy : qy), c);
+        }
+    }
+
+    void text(f32 x, f32 y, u32 c, f32 zoom, const std::string& s) {
+        for (size_t i = 0; i < s.size(); i++) {
+            unsigned code = (unsigned char)s[i];
+            if (code >= 128) continue;
+            // A zoomed glyph grows about the centre of its unzoomed cell.
+            double left = x + 8.0 * zoom * i + 4 - 4.0 * zoom, top = y + 4 - 4.0 * zoom;
+            for (long py = (long)floor(top) - 1; py <= (long)ceil(top + 8 * zoom) + 1; py++) {
+                if (!inside(py, top, top + 8.0 * zoom)) continue;
+                int ty = (int)floor((py + 0.5 - top) / zoom);
+                for (long qx = (long)floor(left) - 1; qx <= (long)ceil(left + 8 * zoom) + 1; qx++) {
+                    if (!inside(qx, left, left + 8.0 * zoom)) continue;
+                    int tx = (int)floor((qx + 0.5 - left) / zoom);
+                    if (tx < 0 || tx > 7 || ty < 0 || ty > 7) continue;
+                    const u8* t = font + ((size_t)ty * 1024 + code * 8 + tx) * 4;
+                    u32 r = t[0] * ((c >> 16) & 255) / 255, g = t[1] * ((c >> 8) & 255) / 255;
+                    u32 b = t[2] * (c & 255) / 255, a = t[3] * (c >> 24) / 255;
+                    put(qx, py, (a << 24) | (r << 16) | (g << 8) | b);
+                }
+            }
+        }
+    }
+};
+
+// Every call goes to the kit and to the reference.
+struct Both {
+    Reference ref;
+    u8* font = nullptr;
+
+    void fill(u32 c) {
+        GRRLIB_FillScreen(c);
+        ref.fill(c);
+    }
+    void rect(f32 x, f32 y, f32 w, f32 h, u32 c, bool filled = true) {
+        GRRLIB_Rectangle(x, y, w, h, c, filled ? 1 : 0);
+        ref.rect(x, y, w, h, c, filled);
+    }
+    void line(f32 x1, f32 y1, f32 x2, f32 y2, u32 c) {
+        GRRLIB_Line(x1, y1, x2, y2, c);
+        ref.line(x1, y1, x2, y2, c);
+    }
+    void point(f32 x, f32 y, u32 c) {
+        GRRLIB_Plot(x, y, c);
+        ref.point(x, y, c);
+    }
+    void text(f32 x, f32 y, u32 c, f32 zoom, const std::string& s) {
+        GRRLIB_Printf(x, y, font, c, zoom, "%s", s.c_str());
+        ref.text(x, y, c, zoom, s);
+    }
+};
+
+class KitPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::resetPlatform();
+        host::config() = host::Config();
+        VIDEO_Init();
+        GRRLIB_InitVideo();
+        GRRLIB_Start();
+        both.font = GRRLIB_LoadTexture(GRRLIB_font1);
+        both.ref.font = both.font;
+    }
+    void TearDown() override { host::resetPlatform(); }
+
+    // Compares the picture on screen with `want`, pixel for pixel.
+    void expectShown(const std::vector<u32>& want) {
+        std::vector<u8> rgb = host::screenPicture();
+        ASSERT_EQ(rgb.size(), (size_t)W * H * 3);
+        int wrong = 0;
+        std::string first;
+        for (int i = 0; i < W * H; i++) {
+            u32 got = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
+            if (got == (want[i] & 0xFFFFFFu)) continue;
+            if (wrong++ == 0) {
+                char buf[96];
+                snprintf(buf, sizeof buf, "first at (%d, %d): got %06X, want %06X", i % W, i / W, got,
+                         want[i] & 0xFFFFFFu);
+                first = buf;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << first;
+    }
+
+    Both both;
+};
+
+// xorshift: the same scene on every machine.
+struct Random {
+    uint32_t s = 2463534242u;
+    uint32_t next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    int range(int lo, int hi) { return lo + (int)(next() % (uint32_t)(hi - lo + 1)); }
+    // Whole numbers half of the time, else quarters or odd fractions.
+    f32 coord(int lo, int hi) {
+        int whole = range(lo, hi);
+        switch (next() % 4) {
+        case 0: return whole + range(1, 3) * 0.25f;
+        case 1: return whole + range(1, 99) * 0.01f;
+        default: return (f32)whole;
+        }
+    }
+    u32 color() {
+        static const u32 alphas[] = {0xFF, 0xFF, 0xFF, 0x00, 0x80, 0x01, 0xFE};
+        u32 a = next() % 8 == 7 ? next() & 255 : alphas[next() % 7];
+        return (a << 24) | (next() & 0xFFFFFF);
+    }
+};
+
+TEST_F(KitPixels, RectanglesCoverThePixelCentresInside) {
+    both.fill(0xFFFFFFFF);
+    struct Case {
+        f32 x, y, w, h;
+        u32 color;
+    };
+    const Case cases[] = {
+        {60, 60, 4, 4, 0xFFFF4444},       {64, 60, 4, 4, BLACK},            {100, 100, 8, 8, 0xFF00FF00},
+        {10.5f, 20.5f, 3, 3, 0xFF0000FF},  {10.49f, 30.51f, 2, 2, 0xFF123456}, {30.25f, 40.75f, 0.5f, 0.5f, 0xFFAA0000},
+        {50.6f, 50.6f, 0.8f, 0.8f, 0xFF00AA00}, {-5, -5, 10, 10, 0xFF333333}, {630, 470, 20, 20, 0xFF444444},
+        {-20, 200, 700, 2, 0xFF555555},   {700, 100, 10, 10, 0xFF666666},   {100, -30, 10, 10, 0xFF777777},
+        {200, 200, 0, 10, 0xFF888888},    {210, 200, 10, 0, 0xFF999999},    {220, 200, -5, 10, 0xFFAAAAAA},
+        {230, 200, 10, -5, 0xFFBBBBBB},   {300, 300, 1, 1, 0xFFCCCCCC},     {639, 479, 1, 1, 0xFFDDDDDD},
+        {400, 10, 50, 50, 0x80FF0000},    {420, 30, 50, 50, 0x4000FF00},    {440, 50, 50, 50, 0x00FFFFFF},
+        {-1e9f, -1e9f, 2e9f, 1e9f + 5, 0xFF202020}, {0.5f, 470.5f, 639, 9, 0xFF0A0B0C},
+    };
+    for (const Case& c : cases) both.rect(c.x, c.y, c.w, c.h, c.color);
+    const Case outlines[] = {
+        {500, 330, 24, 24, BLACK}, {12.5f, 300.25f, 7.5f, 5, 0xFF00FFFF}, {-3, -3, 6, 6, 0xFFFF00FF},
+        {630, 470, 20, 20, 0xFF00FF00}, {350, 350, 0, 0, 0xFFFFFF00}, {360, 350, -8, 6, 0x80000000},
+    };
+    for (const Case& c : outlines) both.rect(c.x, c.y, c.w, c.h, c.color, false);
+    GRRLIB_Render();
+    expectShown(both.ref.px);
+}
+
+TEST_F(KitPixels, LinesInEveryOctantPointsAndText) {
+    both.fill(0xFFFFFFFF);
+    // A star of lines from one centre, each drawn from its outer end inward
+    // and from the centre outward, so both directions of every slope show.
+    for (int dx = -13; dx <= 13; dx++) {
+        for (int dy = -13; dy <= 13; dy++) {
+            if (dx != -13 && dx != 13 && dy != -13 && dy != 13) continue;
+            both.line(100 + dx, 100 + dy, 100, 100, 0xFF000000);
+            both.line(200, 100, 200 + dx * 3, 100 + dy, 0xFF0000FF);
+            both.line(300 + dx + 0.75f, 100 + dy + 0.25f, 300.5f, 100.9f, 0xFFFF0000);
+        }
+    }
+    both.line(-50, -20, 700, 500, 0xFF00AA00);
+    both.line(639, 0, 0, 479, 0x80AA00AA);
+    both.line(400, 400, 400, 400, 0xFF112233);
+    both.line(-10, 300, -1, 300, 0xFF112233);
+    const f32 points[][2] = {{10, 10}, {10.99f, 11.5f}, {-0.5f, 5}, {639.9f, 479.9f}, {640, 10}, {5, 480}, {-1, -1}};
+    for (auto& p : points) both.point(p[0], p[1], 0xFFDD3333);
+    both.text(100, 440, BLACK, 1, "60 FPS");
+    both.text(500, 338, BLACK, 1, " 1  2  3  C");
+    both.text(10.5f, 200.25f, 0xFF2050A0, 1, "Fractional!");
+    both.text(600, 470, 0xFFFF0000, 1, "Edge text");
+    both.text(-12, -3, 0x80000000, 1, "Off the top-left");
+    both.text(20, 250, 0xFF008000, 2, "Zoom 2 {|}~");
+    both.text(20, 280, 0xFF800000, 1.5f, "Zoom 1.5");
+    GRRLIB_Render();
+    expectShown(both.ref.px);
+}
+
+TEST_F(KitPixels, PseudoRandomScenesMatchTheReference) {
+    Random rnd;
+    for (int scene = 0; scene < 3; scene++) {
+        both.ref.px.assign(W * H, BLACK);  // each presented frame starts black
+        if (scene == 1) both.fill(rnd.color());
+        for (int i = 0; i < 400; i++) {
+            switch (rnd.next() % 7) {
+            case 6: {  // a row of equal squares, as the display is drawn
+                f32 x = (f32)rnd.range(-80, 660), y = (f32)rnd.range(-20, 490), side = (f32)rnd.range(1, 12);
+                for (int n = rnd.range(1, 80), k = 0; k < n; k++)
+                    both.rect(x + k * side, y, side, side, rnd.next() % 4 ? rnd.color() | 0xFF000000u : rnd.color());
+                break;
+            }
+            case 0:
+            case 1:
+                both.rect(rnd.coord(-60, 680), rnd.coord(-60, 520), rnd.coord(-4, 80), rnd.coord(-4, 80), rnd.color());
+                break;
+            case 2:
+                both.rect(rnd.coord(-20, 650), rnd.coord(-20, 490), rnd.coord(-4, 40), rnd.coord(-4, 40), rnd.color(),
+                          false);
+                break;
+            case 3:
+                both.line(rnd.coord(-40, 680), rnd.coord(-40, 520), rnd.coord(-40, 680), rnd.coord(-40, 520),
+                          rnd.color());
+                break;
+            case 4:
+                both.point(rnd.coord(-5, 645), rnd.coord(-5, 485), rnd.color());
+                break;
+            default: {
+                std::string s;
+                for (int n = rnd.range(1, 12); n > 0; n--) s += (char)rnd.range(32, 126);
+                both.text(rnd.coord(-30, 650), rnd.coord(-10, 490), rnd.color(), rnd.next() % 5 ? 1 : 2, s);
+            }
+            }
+        }
+        GRRLIB_Render();
+        expectShown(both.ref.px);
+    }
+}
+
+TEST_F(KitPixels, RenderShowsWhatWasDrawnAndStartsTheNextFrameBlack) {
+    // A game pass: white, the keypad, the display squares.
+    both.fill(0xFFFFFFFF);
+    for (int i = 0; i < 16; i++) both.rect(500 + 24 * (i % 4), 330 + 24 * (i / 4), 24, 24, 0xFF777777);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 128; x++) both.rect(60 + x * 4, 60 + y * 4, 4, 4, (x ^ y) & 1 ? 0xFFFF4444 : BLACK);
+    GRRLIB_Render();
+    std::vector<u32> first = both.ref.px;
+    expectShown(first);
+
+    // Drawing the next frame leaves the shown one alone until it is presented.
+    Reference next;
+    next.font = both.font;
+    both.ref = next;
+    both.rect(0, 0, 100, 100, 0x80FFFFFF);  // over the cleared frame: grey
+    both.text(200, 200, 0xFFFFFFFF, 1, "next");
+    expectShown(first);
+    GRRLIB_Render();
+    expectShown(both.ref.px);
+
+    // A frame with nothing drawn is black.
+    GRRLIB_Render();
+    expectShown(std::vector<u32>(W * H, BLACK));
+}
+
+TEST_F(KitPixels, TranslucentFillsBlendOverTheFrame) {
+    both.rect(0, 0, 320, 480, 0xFF2040FF);
+    both.fill(0x80FFFFFF);
+    both.fill(0x00FF0000);
+    both.fill(0x01FF0000);
+    GRRLIB_Render();
+    expectShown(both.ref.px);
+}
+
+// Rows of equal squares side by side, as the display is drawn, mixed with
+// whatever may come next to them.
+TEST_F(KitPixels, RowsOfSquaresKeepTheirOrderWithEverythingElse) {
+    both.fill(0xFFFFFFFF);
+    for (int x = 0; x < 8; x++) both.rect(100 + 4 * x, 100, 4, 4, x & 1 ? 0xFFFF4444 : BLACK);
+    both.fill(0xFF00FF00);  // covers the squares before it
+    for (int x = 8; x < 12; x++) both.rect(100 + 4 * x, 100, 4, 4, 0xFFFF4444);
+    both.rect(148, 100, 4, 4, BLACK, false);   // an outline where the next square would be
+    both.rect(152, 100, 4, 4, 0x80000000);     // a translucent one
+    both.rect(156, 100, 4, 4, BLACK);
+    both.rect(156, 100, 4, 4, 0xFF0000FF);     // the same place again
+    both.rect(160, 100.5f, 4, 4, BLACK);       // half a pixel lower
+    both.rect(164, 100, 4, 5, BLACK);          // taller
+    both.rect(168, 100, 4, 4, BLACK);
+    both.point(169, 101, 0xFFFFFF00);          // over the square before it
+    both.rect(172, 100, 4, 4, 0xFF00FFFF);
+    both.fill(0x40000000);                     // blends over all of it
+    for (int x = -3; x < 3; x++) both.rect(4 * x, 470, 4, 20, 0xFF804020);  // across the corner
+    for (int x = 0; x < 300; x++) both.rect(4 * x, 200, 4, 4, x % 3 ? BLACK : 0xFFFF4444);  // past the edge
+    GRRLIB_Render();
+    expectShown(both.ref.px);
+}
+
+}  // namespace
