@@ -9,18 +9,6 @@
 
 namespace {
 
-// A press of the buttons at `frame`, released at the next frame.
-std::string press(long frame, const std::string& buttons) {
-    return std::to_string(frame) + " " + buttons + "\n" + std::to_string(frame + 1) + " -\n";
-}
-
-// Presses one after another, two frames apart from `first` on.
-std::string presses(long first, const std::vector<std::string>& buttons) {
-    std::string s;
-    for (size_t i = 0; i < buttons.size(); i++) s += press(first + 2 * (long)i, buttons[i]);
-    return s;
-}
-
 std::string keyMapText(int cursor, const std::string values[8]) {
     const char* names[8] = {"UP", "DOWN", "LEFT", "RIGHT", "1", "2", "PLUS", "MINUS"};
     std::string out = "\n\n\n      -- Map Buttons --\n";

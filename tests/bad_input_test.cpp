@@ -29,18 +29,6 @@ const long WHITE = 0xFFFFFF, BLACK = 0x000000, LIT = 0xFF4444;
 // Lights display pixels (0, 0) to (7, 0), then holds at 0x204.
 const std::vector<unsigned char> LIGHTS_A_ROW = {0xA2, 0x06, 0xD0, 0x01, 0x12, 0x04, 0xFF, 0x00};
 
-// A press of the buttons at `frame`, released at the next frame.
-std::string press(long frame, const std::string& buttons) {
-    return std::to_string(frame) + " " + buttons + "\n" + std::to_string(frame + 1) + " -\n";
-}
-
-// Presses one after another, two frames apart from `first` on.
-std::string presses(long first, const std::vector<std::string>& buttons) {
-    std::string s;
-    for (size_t i = 0; i < buttons.size(); i++) s += press(first + 2 * (long)i, buttons[i]);
-    return s;
-}
-
 std::vector<std::string> times(int n, const std::string& button) { return std::vector<std::string>(n, button); }
 
 // Ends every process this test process started, should one outlive the

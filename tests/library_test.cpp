@@ -27,6 +27,18 @@ struct Move {
     int numAfter;
 };
 
+template <size_t N>
+void checkMoves(const Move (&cases)[N], void (*move)()) {
+    for (const Move& m : cases) {
+        setLists(m.count, m.sCount);
+        sGame = m.sGameBefore;
+        gameNum = m.numBefore;
+        move();
+        EXPECT_EQ((bool)sGame, m.sGameAfter) << m.count << " " << m.sCount << " " << m.numBefore;
+        EXPECT_EQ(gameNum, m.numAfter) << m.count << " " << m.sCount << " " << m.numBefore;
+    }
+}
+
 TEST(Library, PrevGameEveryRow) {
     const Move cases[] = {
         {3, 2, false, 2, false, 1},   // back within CHIP-8
@@ -40,14 +52,7 @@ TEST(Library, PrevGameEveryRow) {
         {0, 2, true, 0, true, 1},     // SUPER-CHIP only: wraps within it
         {0, 1, true, 0, true, 0},
     };
-    for (const Move& m : cases) {
-        setLists(m.count, m.sCount);
-        sGame = m.sGameBefore;
-        gameNum = m.numBefore;
-        prevGame();
-        EXPECT_EQ((bool)sGame, m.sGameAfter) << m.count << " " << m.sCount << " " << m.numBefore;
-        EXPECT_EQ(gameNum, m.numAfter) << m.count << " " << m.sCount << " " << m.numBefore;
-    }
+    checkMoves(cases, prevGame);
 }
 
 TEST(Library, NextGameEveryRow) {
@@ -63,14 +68,7 @@ TEST(Library, NextGameEveryRow) {
         {0, 2, true, 1, true, 0},     // SUPER-CHIP only: wraps within it
         {0, 1, true, 0, true, 0},
     };
-    for (const Move& m : cases) {
-        setLists(m.count, m.sCount);
-        sGame = m.sGameBefore;
-        gameNum = m.numBefore;
-        nextGame();
-        EXPECT_EQ((bool)sGame, m.sGameAfter) << m.count << " " << m.sCount << " " << m.numBefore;
-        EXPECT_EQ(gameNum, m.numAfter) << m.count << " " << m.sCount << " " << m.numBefore;
-    }
+    checkMoves(cases, nextGame);
 }
 
 TEST(Library, RingVisitsEveryGameOnceEachWay) {

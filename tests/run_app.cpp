@@ -101,3 +101,13 @@ std::string menuText(int cursor, const std::string& game, int speed) {
     for (int i = 0; i < 5; i++) out += (i == cursor ? " -> " : "    ") + lines[i] + "\n";
     return out;
 }
+
+std::string press(long frame, const std::string& buttons) {
+    return std::to_string(frame) + " " + buttons + "\n" + std::to_string(frame + 1) + " -\n";
+}
+
+std::string presses(long first, const std::vector<std::string>& buttons) {
+    std::string s;
+    for (size_t i = 0; i < buttons.size(); i++) s += press(first + 2 * (long)i, buttons[i]);
+    return s;
+}

@@ -24,6 +24,11 @@ AppRun runApp(const std::vector<std::string>& args, const std::string& script = 
 // `noDisplay` is set.
 AppRun runRaw(const std::vector<std::string>& args, bool noDisplay = false);
 
+// Script lines: a press of the buttons at `frame`, released at the next
+// frame; and presses one after another, two frames apart from `first` on.
+std::string press(long frame, const std::string& buttons);
+std::string presses(long first, const std::vector<std::string>& buttons);
+
 // The text the main menu shows with the given cursor line and values.
 std::string menuText(int cursor, const std::string& game, int speed);
 
