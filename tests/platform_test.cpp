@@ -16,6 +16,7 @@
 #include <string>
 
 #include "card_fixture.h"
+#include "devices.h"
 #include "host.h"
 
 namespace {
@@ -306,6 +307,91 @@ TEST(Card, NothingOpensWithoutAMount) {
     host::config().card = "/nonexistent/card";
     EXPECT_FALSE(fatInitDefault());
     EXPECT_EQ(diropen("/CHIP8"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The window side of the remote: keyboard, mouse and controller events
+// become the remote's buttons and pointer.
+struct WindowInput : ::testing::Test {
+    void SetUp() override {
+        host::resetPlatform();
+        host::config() = host::Config();
+        host::config().headless = false;  // no window is opened: events are fed in
+        WPAD_Init();
+    }
+    void TearDown() override {
+        host::resetPlatform();
+        host::config() = host::Config();
+    }
+    static SDL_Event key(Uint32 type, SDL_Keycode sym) {
+        SDL_Event e = {};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        return e;
+    }
+    static SDL_Event pad(Uint32 type, Uint8 button) {
+        SDL_Event e = {};
+        e.type = type;
+        e.cbutton.button = button;
+        return e;
+    }
+    u32 held() {
+        WPAD_ScanPads();
+        return WPAD_ButtonsHeld(0);
+    }
+};
+
+TEST_F(WindowInput, KeysAndControllerButtonsAreTheRemotesButtons) {
+    struct Case {
+        SDL_Keycode key;
+        Uint8 button;
+        u32 remote;
+    } cases[] = {
+        {SDLK_RETURN, SDL_CONTROLLER_BUTTON_A, WPAD_BUTTON_A},
+        {SDLK_BACKSPACE, SDL_CONTROLLER_BUTTON_B, WPAD_BUTTON_B},
+        {SDLK_1, SDL_CONTROLLER_BUTTON_X, WPAD_BUTTON_1},
+        {SDLK_2, SDL_CONTROLLER_BUTTON_Y, WPAD_BUTTON_2},
+        {SDLK_PLUS, SDL_CONTROLLER_BUTTON_START, WPAD_BUTTON_PLUS},
+        {SDLK_MINUS, SDL_CONTROLLER_BUTTON_BACK, WPAD_BUTTON_MINUS},
+        {SDLK_ESCAPE, SDL_CONTROLLER_BUTTON_GUIDE, WPAD_BUTTON_HOME},
+        {SDLK_UP, SDL_CONTROLLER_BUTTON_DPAD_UP, WPAD_BUTTON_UP},
+        {SDLK_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN, WPAD_BUTTON_DOWN},
+        {SDLK_LEFT, SDL_CONTROLLER_BUTTON_DPAD_LEFT, WPAD_BUTTON_LEFT},
+        {SDLK_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, WPAD_BUTTON_RIGHT},
+    };
+    for (const Case& c : cases) {
+        wpad::windowEvent(key(SDL_KEYDOWN, c.key));
+        EXPECT_EQ(held(), c.remote) << c.key;
+        EXPECT_EQ(WPAD_ButtonsDown(0), c.remote) << c.key;
+        wpad::windowEvent(key(SDL_KEYUP, c.key));
+        EXPECT_EQ(held(), 0u) << c.key;
+
+        wpad::windowEvent(pad(SDL_CONTROLLERBUTTONDOWN, c.button));
+        EXPECT_EQ(held(), c.remote) << (int)c.button;
+        wpad::windowEvent(pad(SDL_CONTROLLERBUTTONUP, c.button));
+        EXPECT_EQ(held(), 0u) << (int)c.button;
+    }
+}
+
+TEST_F(WindowInput, MouseIsThePointerAndItsLeftButtonA) {
+    SDL_Event e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 536;
+    e.button.y = 366;
+    wpad::windowEvent(e);
+    // Pressed and released before the scan: held at it, released after.
+    e.type = SDL_MOUSEBUTTONUP;
+    wpad::windowEvent(e);
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    ir_t ir;
+    WPAD_IR(0, &ir);
+    EXPECT_EQ(ir.sx, 536);
+    EXPECT_EQ(ir.sy, 366);
+    EXPECT_EQ(held(), 0u);
 }
 
 }  // namespace
