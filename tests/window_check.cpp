@@ -1,8 +1,12 @@
 // Compares a window captured from the X server (xwd) with a PNG screenshot
 // of the program, pixel for pixel; optionally checks a pixel's colour.
 //   window_check WINDOW.xwd SHOT.png [X Y RRGGBB]...
+//   window_check --in WINDOW.xwd SHOT.png [X Y RRGGBB]...
+// The second form looks for the screenshot scaled by the largest whole
+// factor that fits the capture, centred, with black all around it.
 #include <png.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <fstream>
@@ -69,7 +73,57 @@ bool readPng(const char* path, std::vector<unsigned char>& rgb, int& w, int& h) 
 
 }  // namespace
 
+// Each X Y RRGGBB of `checks` is the colour of the screenshot there.
+bool pixelsAre(const std::vector<unsigned char>& shot, int sw, int count, char** checks) {
+    bool good = true;
+    for (int i = 0; i < count; i++) {
+        int x = atoi(checks[3 * i]), y = atoi(checks[3 * i + 1]);
+        unsigned want = (unsigned)strtoul(checks[3 * i + 2], nullptr, 16);
+        size_t at = ((size_t)y * sw + x) * 3;
+        unsigned got = at + 2 < shot.size() ? (shot[at] << 16) | (shot[at + 1] << 8) | shot[at + 2] : 0xFFFFFFFF;
+        if (got != want) {
+            printf("pixel (%d, %d) is %06X, not %06X\n", x, y, got, want);
+            good = false;
+        }
+    }
+    return good;
+}
+
+// The screenshot, scaled and centred in the screen, black around it.
+int checkCentred(const char* screenPath, const char* shotPath, int pixels, char** checks) {
+    std::vector<unsigned char> screen, shot;
+    int w = 0, h = 0, sw = 0, sh = 0;
+    if (!readXwd(screenPath, screen, w, h) || !readPng(shotPath, shot, sw, sh)) {
+        fprintf(stderr, "window_check: cannot read %s or %s\n", screenPath, shotPath);
+        return 2;
+    }
+    int scale = w / sw < h / sh ? w / sw : h / sh;
+    if (scale < 1) scale = 1;
+    int x0 = (w - sw * scale) / 2, y0 = (h - sh * scale) / 2;
+    long differ = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const unsigned char* p = &screen[((size_t)y * w + x) * 3];
+            unsigned char want[3] = {0, 0, 0};
+            int px = (x - x0) / scale, py = (y - y0) / scale;
+            if (x >= x0 && y >= y0 && px < sw && py < sh) memcpy(want, &shot[((size_t)py * sw + px) * 3], 3);
+            if (memcmp(p, want, 3) != 0) {
+                if (differ < 5) printf("differs at (%d, %d)\n", x, y);
+                differ++;
+            }
+        }
+    if (differ) {
+        printf("%ld pixels differ from the screenshot scaled %dx at (%d, %d)\n", differ, scale, x0, y0);
+        return 1;
+    }
+    if (!pixelsAre(shot, sw, pixels, checks)) return 1;
+    printf("the screen shows the screenshot scaled %dx at (%d, %d), black around it\n", scale, x0, y0);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 4 && (argc - 4) % 3 == 0 && strcmp(argv[1], "--in") == 0)
+        return checkCentred(argv[2], argv[3], (argc - 4) / 3, argv + 4);
     if (argc < 3 || (argc - 3) % 3 != 0) {
         fprintf(stderr, "usage: window_check WINDOW.xwd SHOT.png [X Y RRGGBB]...\n");
         return 2;
@@ -96,18 +150,8 @@ int main(int argc, char** argv) {
                        (i / 3) / ww, win[i], win[i + 1], win[i + 2], shot[i], shot[i + 1], shot[i + 2]);
             differ++;
         }
-    int bad = 0;
-    for (int a = 3; a + 2 < argc; a += 3) {
-        int x = atoi(argv[a]), y = atoi(argv[a + 1]);
-        unsigned want = (unsigned)strtoul(argv[a + 2], nullptr, 16);
-        const unsigned char* p = &shot[((size_t)y * sw + x) * 3];
-        unsigned got = (p[0] << 16) | (p[1] << 8) | p[2];
-        if (got != want) {
-            printf("pixel (%d, %d) is %06X, not %06X\n", x, y, got, want);
-            bad++;
-        }
-    }
+    bool good = pixelsAre(shot, sw, (argc - 3) / 3, argv + 3);
     if (differ) printf("%ld pixels differ\n", differ);
     else printf("window and screenshot are identical\n");
-    return differ || bad ? 1 : 0;
+    return differ || !good ? 1 : 0;
 }

@@ -27,7 +27,7 @@ printf '\xF0\x0A\xF0\x29\xD1\x15\x12\x06' > "$TMP/card/CHIP8/waitkey"
 
 for n in $(seq 91 140); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1400x1000x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
     PIDS+=($!)
     export DISPLAY=":$n"
     for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
@@ -77,6 +77,26 @@ for attempt in 1 2 3 4 5; do
 done
 [ $ok = 1 ] || fail "the window does not show the program's screenshot"
 
+# A larger window (as fullscreen makes it; with no window manager under Xvfb
+# the window is resized directly) shows the 4:3 picture whole, scaled by the
+# largest whole factor and centred: in 1400 by 1000, twice at (60, 20).
+xdotool windowmove "$WIN" 0 0 windowsize "$WIN" 1400 1000
+sleep 0.3
+# The mouse over the scaled picture still points at frame coordinates:
+# window (660, 820) is frame (300, 400), where the dot shows.
+xdotool mousemove --window "$WIN" 660 820
+ok=0
+for attempt in 1 2 3 4 5; do
+    sleep 0.5
+    rm -f "$SHOT"
+    xwd -silent -id "$WIN" -out "$TMP/large.xwd" || fail "xwd failed"
+    kill -USR1 "$APP"
+    for _ in $(seq 50); do [ -s "$SHOT" ] && break; sleep 0.05; done
+    sleep 0.1
+    if "$CHECK" --in "$TMP/large.xwd" "$SHOT" 300 400 DD3333 290 400 000000; then ok=1; break; fi
+done
+[ $ok = 1 ] || fail "the larger window does not show the picture whole and centred"
+
 # Quit through the menu: HOME, four times Down, A.
 xdotool key Escape
 sleep 0.3
@@ -86,4 +106,4 @@ for _ in $(seq 50); do kill -0 "$APP" 2>/dev/null || break; sleep 0.1; done
 wait "$APP"
 status=$?
 [ $status = 0 ] || fail "pointchip ended with status $status: $(cat "$TMP/out.log")"
-echo "PASS: window shows the screenshot, key 5 taken, Quit ended with status 0"
+echo "PASS: window shows the screenshot, key 5 taken, scaled and centred in a larger window, Quit ended with status 0"
