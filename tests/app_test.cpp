@@ -224,31 +224,12 @@ TEST(AppOptions, BadOptionsAreErrors) {
     }
 }
 
-TEST(AppOptions, MalformedScriptLineNamesItsNumber) {
-    Card card("script");
-    struct Case {
-        std::string script;
-        std::string says;
-    } cases[] = {
-        {"0 A\n# fine\n5 JUMP\n", "line 3"},
-        {"0 A 10\n", "line 1"},
-        {"x A\n", "line 1"},
-        {"5 A\n3 -\n", "line 2"},
-        {"1:0 A\n", "line 1"},
-        {"1 A 10 ten\n", "line 1"},
-    };
-    for (const Case& c : cases) {
-        std::string path = card.path("script.txt");
-        writeFile(path, c.script);
-        AppRun run = runRaw({"--headless", "--card", card.root, "--input", path});
-        EXPECT_EQ(run.status, 2) << c.script;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    }
-}
-
 TEST(AppOptions, HelpListsOptionsAndControls) {
     AppRun run = runRaw({"--help"});
     EXPECT_EQ(run.status, 0);
+    for (const char* word : {"--card", "--headless", "--frames", "--input", "--screenshot", "--text", "--trace",
+                             "--clock", "--scale", "--fullscreen", "Escape", "F11", "game controller"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 
 TEST(AppOptions, NoDisplayNamesTheHeadlessMode) {

@@ -321,6 +321,11 @@ TEST(BadInput, ScriptWithABadLine) {
         {"99999999999999999999 A\n", "line 1: FRAME must be a whole number"},
         {"\x01\x02\xff\n", "line 1: expected FRAME BUTTONS [X Y]"},
         {"2 A\n1 -\n", "line 2: lines must come in order"},
+        {"0 A\n# fine\n5 JUMP\n", "line 3: unknown button \"JUMP\""},
+        {"0 A 10\n", "line 1: expected FRAME BUTTONS [X Y]"},
+        {"x A\n", "line 1: FRAME must be a whole number"},
+        {"1:0 A\n", "line 1: SCAN after ':' must be a whole number from 1"},
+        {"1 A 10 ten\n", "line 1: X and Y must be numbers"},
     };
     for (const Case& c : cases) {
         std::string path = card.path("script.txt");

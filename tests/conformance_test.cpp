@@ -16,6 +16,7 @@
 #include "cpu.h"
 #include "library.h"
 #include "machine.h"
+#include "machine_fixture.h"
 
 namespace {
 
@@ -91,11 +92,6 @@ std::string visiblePicture() {
     return s;
 }
 
-void pass() {
-    u32 opcode = fetchOpcode();
-    cpuExecute(opcode);
-}
-
 class Conformance : public testing::TestWithParam<Program> {};
 
 TEST_P(Conformance, ShowsTheExpectedPicture) {
@@ -105,10 +101,7 @@ TEST_P(Conformance, ShowsTheExpectedPicture) {
     ASSERT_FALSE(image.empty()) << "cannot read " << SUITE / program.file;
     ASSERT_LE(image.size(), (size_t)PROGRAM_SIZE);
 
-    gameNum = -1;
-    resetEmu();
-    delayTimer = 0;
-    soundTimer = 0;
+    resetMachine();
     memcpy(MEM + PROGRAM_START, image.data(), image.size());
 
     for (const Step& step : program.steps) {

@@ -16,6 +16,7 @@
 #include "cpu.h"
 #include "library.h"
 #include "machine.h"
+#include "machine_fixture.h"
 
 namespace {
 
@@ -121,21 +122,6 @@ void expectSame(const State& want, const State& got) {
     for (u32 e = 0; e < 16; e++) EXPECT_EQ(want.stack[e], got.stack[e]) << "stack[" << e << "]";
     EXPECT_EQ(want.delay, got.delay) << "delayTimer";
     EXPECT_EQ(want.sound, got.sound) << "soundTimer";
-}
-
-// The machine as a reset with no game leaves it, no key held.
-void resetMachine() {
-    gameNum = -1;
-    resetEmu();
-    delayTimer = 0;
-    soundTimer = 0;
-    memset(KEYPAD, 0, sizeof KEYPAD);
-}
-
-// One game pass: fetch at pCounter, execute, timer step.
-void pass() {
-    u32 opcode = fetchOpcode();
-    cpuExecute(opcode);
 }
 
 class Instruction : public testing::TestWithParam<Case> {};

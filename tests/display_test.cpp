@@ -12,25 +12,17 @@
 #include "cpu.h"
 #include "library.h"
 #include "machine.h"
+#include "machine_fixture.h"
 
 namespace {
 
 constexpr u32 SPRITE = 0x400;  // where the tests keep sprite bytes
 
-void resetMachine() {
-    gameNum = -1;
-    resetEmu();
-    delayTimer = 0;
-    soundTimer = 0;
-    memset(KEYPAD, 0, sizeof KEYPAD);
-}
-
 // One game pass running word at pCounter.
 void run(u32 word) {
     MEM[pCounter % MEM_SIZE] = word >> 8;
     MEM[(pCounter + 1) % MEM_SIZE] = word & 0xFF;
-    u32 opcode = fetchOpcode();
-    cpuExecute(opcode);
+    pass();
 }
 
 void sprite(std::initializer_list<u8> bytes) {

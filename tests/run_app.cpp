@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <string.h>
-#include <png.h>
-#include <setjmp.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <sstream>
 
 #include "card_fixture.h"
+#include "png_file.h"
 
 namespace {
 
@@ -20,21 +19,6 @@ std::string tempPath(const std::string& what) {
     static int counter = 0;
     return std::string(POINTCHIP_TEST_TMP) + "/run-" + std::to_string(getpid()) + "-" +
            std::to_string(counter++) + "-" + what;
-}
-
-bool readPng(const std::string& path, std::vector<unsigned char>& rgb, int& w, int& h) {
-    std::vector<unsigned char> bytes = readFile(path);
-    if (bytes.size() < 8) return false;
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    w = (int)image.width;
-    h = (int)image.height;
-    return true;
 }
 
 }  // namespace
@@ -47,13 +31,13 @@ long AppRun::pixel(int x, int y) const {
 
 AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
     AppRun run;
-    std::string errPath = tempPath("stderr");
+    std::string errPath = tempPath("stderr"), outPath = tempPath("stdout");
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 2);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
         if (noDisplay) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
@@ -73,7 +57,10 @@ AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::vector<unsigned char> err = readFile(errPath);
     run.err.assign(err.begin(), err.end());
+    std::vector<unsigned char> out = readFile(outPath);
+    run.out.assign(out.begin(), out.end());
     std::filesystem::remove(errPath);
+    std::filesystem::remove(outPath);
     return run;
 }
 
@@ -89,7 +76,7 @@ AppRun runApp(const std::vector<std::string>& args, const std::string& script, l
     AppRun run = runRaw(all);
     std::vector<unsigned char> t = readFile(text);
     run.text.assign(t.begin(), t.end());
-    readPng(shot, run.rgb, run.width, run.height);
+    readPngFile(shot, run.rgb, run.width, run.height);
     for (const std::string& p : {shot, text, input}) std::filesystem::remove(p);
     return run;
 }

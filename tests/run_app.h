@@ -7,6 +7,7 @@
 
 struct AppRun {
     int status = -1;       // exit status, or 128 + signal
+    std::string out;       // what it wrote to stdout
     std::string err;       // what it wrote to stderr
     std::string text;      // the text screen at the end (--text)
     std::vector<unsigned char> rgb;  // the screenshot at the end, 640 by 480

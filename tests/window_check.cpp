@@ -4,7 +4,6 @@
 //   window_check --in WINDOW.xwd SHOT.png [X Y RRGGBB]...
 // The second form looks for the screenshot scaled by the largest whole
 // factor that fits the capture, centred, with black all around it.
-#include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "png_file.h"
 
 namespace {
 
@@ -57,20 +58,6 @@ bool readXwd(const char* path, std::vector<unsigned char>& rgb, int& w, int& h) 
     return true;
 }
 
-bool readPng(const char* path, std::vector<unsigned char>& rgb, int& w, int& h) {
-    std::vector<unsigned char> bytes = readAll(path);
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    w = (int)image.width;
-    h = (int)image.height;
-    return true;
-}
-
 }  // namespace
 
 // Each X Y RRGGBB of `checks` is the colour of the screenshot there.
@@ -93,7 +80,7 @@ bool pixelsAre(const std::vector<unsigned char>& shot, int sw, int count, char**
 int checkCentred(const char* screenPath, const char* shotPath, int pixels, char** checks) {
     std::vector<unsigned char> screen, shot;
     int w = 0, h = 0, sw = 0, sh = 0;
-    if (!readXwd(screenPath, screen, w, h) || !readPng(shotPath, shot, sw, sh)) {
+    if (!readXwd(screenPath, screen, w, h) || !readPngFile(shotPath, shot, sw, sh)) {
         fprintf(stderr, "window_check: cannot read %s or %s\n", screenPath, shotPath);
         return 2;
     }
@@ -134,7 +121,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "window_check: cannot read the window capture %s\n", argv[1]);
         return 2;
     }
-    if (!readPng(argv[2], shot, sw, sh)) {
+    if (!readPngFile(argv[2], shot, sw, sh)) {
         fprintf(stderr, "window_check: cannot read the screenshot %s\n", argv[2]);
         return 2;
     }
