@@ -59,13 +59,13 @@ void checkKeys() {
     u32 held = WPAD_ButtonsHeld(WPAD_CHAN_0);
     for (unsigned int i = 0; i < 16; i++) KEYPAD[i] = (i == kpNum && (held & WPAD_BUTTON_A)) ? 1 : 0;
 
-    // The key map holds keys 0x0 to 0xF only; the menu keeps it so.
-    if (held & WPAD_BUTTON_UP) KEYPAD[KEYMAP_UP & 0xF] = 1;
-    if (held & WPAD_BUTTON_DOWN) KEYPAD[KEYMAP_DOWN & 0xF] = 1;
-    if (held & WPAD_BUTTON_LEFT) KEYPAD[KEYMAP_LEFT & 0xF] = 1;
-    if (held & WPAD_BUTTON_RIGHT) KEYPAD[KEYMAP_RIGHT & 0xF] = 1;
-    if (held & WPAD_BUTTON_1) KEYPAD[KEYMAP_1 & 0xF] = 1;
-    if (held & WPAD_BUTTON_2) KEYPAD[KEYMAP_2 & 0xF] = 1;
-    if (held & WPAD_BUTTON_MINUS) KEYPAD[KEYMAP_MINUS & 0xF] = 1;
-    if (held & WPAD_BUTTON_PLUS) KEYPAD[KEYMAP_PLUS & 0xF] = 1;
+    // The key map holds keys 0x0 to 0xF only: the key-mapping screen keeps it so.
+    if (held & WPAD_BUTTON_UP) KEYPAD[KEYMAP_UP] = 1;
+    if (held & WPAD_BUTTON_DOWN) KEYPAD[KEYMAP_DOWN] = 1;
+    if (held & WPAD_BUTTON_LEFT) KEYPAD[KEYMAP_LEFT] = 1;
+    if (held & WPAD_BUTTON_RIGHT) KEYPAD[KEYMAP_RIGHT] = 1;
+    if (held & WPAD_BUTTON_1) KEYPAD[KEYMAP_1] = 1;
+    if (held & WPAD_BUTTON_2) KEYPAD[KEYMAP_2] = 1;
+    if (held & WPAD_BUTTON_MINUS) KEYPAD[KEYMAP_MINUS] = 1;
+    if (held & WPAD_BUTTON_PLUS) KEYPAD[KEYMAP_PLUS] = 1;
 }
