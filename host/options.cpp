@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "numbers.h"
 #include "script.h"
 
 namespace {
@@ -14,16 +15,6 @@ namespace {
 bool isFolder(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool parseNumber(const std::string& s, long long min, long long max, long long& out) {
-    if (s.empty() || s.size() > 18) return false;
-    size_t start = s[0] == '-' ? 1 : 0;
-    if (start == s.size()) return false;
-    for (size_t i = start; i < s.size(); i++)
-        if (s[i] < '0' || s[i] > '9') return false;
-    out = std::stoll(s);
-    return out >= min && out <= max;
 }
 
 std::string executableFolder() {
@@ -114,21 +105,21 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.trace)) return false;
         } else if (arg == "--frames") {
             if (!value(v)) return false;
-            if (!parseNumber(v, 1, 1000000000000LL, n)) {
+            if (!parseWhole(v, 1, 1000000000000LL, n)) {
                 error = "--frames needs a whole number from 1, not \"" + v + "\"";
                 return false;
             }
             o.config.frames = n;
         } else if (arg == "--clock") {
             if (!value(v)) return false;
-            if (!parseNumber(v, 0, 1000000000000LL, n)) {
+            if (!parseWhole(v, 0, 1000000000000LL, n)) {
                 error = "--clock needs a whole number of seconds from 0, not \"" + v + "\"";
                 return false;
             }
             o.config.clockStart = n;
         } else if (arg == "--scale") {
             if (!value(v)) return false;
-            if (!parseNumber(v, 1, 16, n)) {
+            if (!parseWhole(v, 1, 16, n)) {
                 error = "--scale needs a whole number from 1 to 16, not \"" + v + "\"";
                 return false;
             }

@@ -8,6 +8,8 @@
 
 #include <wiiuse/wpad.h>
 
+#include "numbers.h"
+
 namespace {
 
 struct Name {
@@ -21,14 +23,6 @@ const Name NAMES[] = {
     {"HOME", WPAD_BUTTON_HOME},   {"UP", WPAD_BUTTON_UP},       {"DOWN", WPAD_BUTTON_DOWN},
     {"LEFT", WPAD_BUTTON_LEFT},   {"RIGHT", WPAD_BUTTON_RIGHT},
 };
-
-bool parseCount(const std::string& s, long long max, long long& out) {
-    if (s.empty() || s.size() > 18) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    out = std::stoll(s);
-    return out <= max;
-}
 
 bool parseButtons(const std::string& s, u32& out, std::string& bad) {
     out = 0;
@@ -94,9 +88,9 @@ bool parseScript(const std::string& text, std::vector<host::ScriptLine>& lines, 
             frame = frame.substr(0, colon);
         }
         long long scanNumber = 0;
-        if (!parseCount(frame, 1000000000000LL, line.frame))
+        if (!parseWhole(frame, 0, 1000000000000LL, line.frame))
             return fail("FRAME must be a whole number of retraces");
-        if (!parseCount(scan, 1000000, scanNumber) || scanNumber < 1)
+        if (!parseWhole(scan, 1, 1000000, scanNumber))
             return fail("SCAN after ':' must be a whole number from 1");
         line.scan = (int)scanNumber;
         std::string bad;
