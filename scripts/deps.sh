@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages pointchip needs to build, run and test, where
-# they are missing.
+# Installs the Debian packages pointchip needs, where they are missing:
+#   scripts/deps.sh            to build, run and test the host port
+#   scripts/deps.sh console    to build the console program with the bundled SDK
+#   scripts/deps.sh emulator   to run the console program's tests in the emulator
 set -euo pipefail
 
-PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libgtest-dev libbenchmark-dev
-          clang libclang-rt-14-dev xvfb xdotool x11-apps python3)
+case "${1:-host}" in
+host)
+    PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libgtest-dev libbenchmark-dev
+              clang libclang-rt-14-dev xvfb xdotool x11-apps python3) ;;
+console)
+    PACKAGES=(make zip g++-powerpc-linux-gnu binutils-powerpc-linux-gnu xz-utils) ;;
+emulator)
+    PACKAGES=(dolphin-emu xvfb libx11-dev libxtst-dev) ;;
+*)
+    echo "usage: scripts/deps.sh [host|console|emulator]" >&2
+    exit 2 ;;
+esac
+
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
