@@ -1,0 +1,346 @@
+#include "emulator.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int WIDTH = 640, HEIGHT = 480;
+
+std::string emulatorProgram() {
+    for (const char* dir : {"/usr/games", "/usr/bin", "/usr/local/bin"}) {
+        std::string p = std::string(dir) + "/dolphin-emu";
+        if (access(p.c_str(), X_OK) == 0) return p;
+    }
+    return "";
+}
+
+std::string onPath(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string d; std::getline(dirs, d, ':');)
+        if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
+    return "";
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+}
+
+// Starts a program in a process group of its own, output to `log`.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (char** e = environ; *e; e++) envp.push_back(*e);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return pid;
+}
+
+void end(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(-pid, SIGTERM);
+    for (int i = 0; i < 40; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            kill(-pid, SIGKILL);
+            pid = -1;
+            return;
+        }
+        sleepSeconds(0.05);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+KeySym keyOf(Button b) {
+    switch (b) {
+    case Button::A: return XK_x;
+    case Button::B: return XK_z;
+    case Button::One: return XK_1;
+    case Button::Two: return XK_2;
+    case Button::Minus: return XK_q;
+    case Button::Plus: return XK_e;
+    case Button::Home: return XK_Return;
+    case Button::Up: return XK_Up;
+    case Button::Down: return XK_Down;
+    case Button::Left: return XK_Left;
+    case Button::Right: return XK_Right;
+    }
+    return XK_space;
+}
+
+bool nameHas(Display* d, Window w, const char* part) {
+    char* name = nullptr;
+    bool has = XFetchName(d, w, &name) && name && strstr(name, part);
+    if (name) XFree(name);
+    return has;
+}
+
+// The viewable window whose title carries the frame rate: the render window.
+Window renderWindow(Display* d, Window w) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && nameHas(d, w, "FPS")) return w;
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; i++) found = renderWindow(d, children[i]);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+long Picture::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+    const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+}
+
+void sleepSeconds(double s) {
+    struct timespec t = {(time_t)s, (long)((s - (time_t)s) * 1e9)};
+    while (nanosleep(&t, &t) != 0) {
+    }
+}
+
+std::string Emulator::unavailable() {
+    if (!fs::exists(POINTCHIP_WII_DOL))
+        return std::string("no console build at ") + POINTCHIP_WII_DOL + " (make it with scripts/wii.sh)";
+    if (emulatorProgram().empty()) return "no console emulator (the Debian package dolphin-emu)";
+    if (onPath("Xvfb").empty()) return "no Xvfb (the Debian package xvfb)";
+    if (!fs::is_directory(POINTCHIP_EMULATOR_CONFIG))
+        return std::string("no emulator settings at ") + POINTCHIP_EMULATOR_CONFIG;
+    return "";
+}
+
+Emulator::Emulator() {
+    XSetErrorHandler(ignoreErrors);
+}
+
+Emulator::~Emulator() {
+    stop();
+    if (!dir.empty()) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+}
+
+void Emulator::stop() {
+    if (display) XCloseDisplay((Display*)display);
+    display = nullptr;
+    end(emulator);
+    end(xvfb);
+}
+
+bool Emulator::startDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string log = dir + "/xvfb.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    std::string program = onPath("Xvfb");
+    const char* argv[] = {program.c_str(), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                          nullptr};
+    if (posix_spawn(&xvfb, program.c_str(), &actions, &attr, (char**)argv, environ) != 0) xvfb = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(fds[1]);
+    char number[16] = {};
+    size_t got = 0;
+    while (xvfb > 0 && got < sizeof number - 1) {
+        ssize_t n = read(fds[0], number + got, 1);
+        if (n <= 0 || number[got] == '\n') break;
+        got++;
+    }
+    close(fds[0]);
+    if (xvfb <= 0 || got == 0) {
+        error = "the virtual X server did not start (" + log + ")";
+        return false;
+    }
+    displayNumber = atoi(number);
+    display = XOpenDisplay((":" + std::to_string(displayNumber)).c_str());
+    if (!display) error = "cannot open the virtual display :" + std::to_string(displayNumber);
+    return display != nullptr;
+}
+
+bool Emulator::findWindow(double seconds) {
+    Display* d = (Display*)display;
+    for (double t = 0; t < seconds; t += 0.05) {
+        window = renderWindow(d, DefaultRootWindow(d));
+        if (window) return true;
+        if (waitpid(emulator, nullptr, WNOHANG) == emulator) {
+            emulator = -1;
+            error = "the emulator ended before it showed a picture (" + dir + "/emulator.log)";
+            return false;
+        }
+        sleepSeconds(0.05);
+    }
+    error = "the emulator showed no render window within " + std::to_string((int)seconds) + " s";
+    return false;
+}
+
+bool Emulator::boot(const std::string& card) {
+    char pattern[] = POINTCHIP_TEST_TMP "/console-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        error = "cannot make a folder for the run";
+        return false;
+    }
+    dir = pattern;
+    std::string user = dir + "/user", sd = dir + "/sd";
+    fs::create_directories(user + "/Config");
+    fs::create_directories(dir + "/home");
+    fs::create_directories(dir + "/xdg");
+    fs::permissions(dir + "/xdg", fs::perms::owner_all);
+    fs::copy(card, sd, fs::copy_options::recursive);
+    for (const auto& entry : fs::directory_iterator(POINTCHIP_EMULATOR_CONFIG)) {
+        std::string text = readText(entry.path());
+        replaceAll(text, "@USERDIR@", user);
+        replaceAll(text, "@SDCARD@", sd);
+        // No messages of the emulator's own over the picture.
+        replaceAll(text, "OnScreenDisplayMessages = True", "OnScreenDisplayMessages = False");
+        std::ofstream(user + "/Config/" + entry.path().filename().string()) << text;
+    }
+    if (!startDisplay()) return false;
+    emulator = spawn({emulatorProgram(), "-u", user, "-b", "-v", "OGL", "-e", POINTCHIP_WII_DOL},
+                     {"DISPLAY=:" + std::to_string(displayNumber), "HOME=" + dir + "/home",
+                      "XDG_RUNTIME_DIR=" + dir + "/xdg", "QT_QPA_PLATFORM=xcb"},
+                     dir + "/emulator.log");
+    if (emulator <= 0) {
+        error = "cannot start the emulator";
+        return false;
+    }
+    if (!findWindow(30)) return false;
+    // The program's first picture: the main menu's text.
+    Picture first = waitFor([](const Picture& p) {
+        for (size_t i = 0; i < p.rgb.size(); i++)
+            if (p.rgb[i] > 128) return true;
+        return false;
+    }, 30);
+    if (first.empty()) {
+        error = "no picture from the render window";
+        return false;
+    }
+    return true;
+}
+
+Picture Emulator::capture() {
+    Picture pic;
+    Display* d = (Display*)display;
+    if (!d || !window) return pic;
+    XImage* image = XGetImage(d, window, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+    if (!image) return pic;
+    pic.width = WIDTH;
+    pic.height = HEIGHT;
+    pic.rgb.resize((size_t)WIDTH * HEIGHT * 3);
+    for (int y = 0; y < HEIGHT; y++)
+        for (int x = 0; x < WIDTH; x++) {
+            unsigned long v = XGetPixel(image, x, y);
+            unsigned char* o = &pic.rgb[((size_t)y * WIDTH + x) * 3];
+            o[0] = (v & image->red_mask) >> __builtin_ctzl(image->red_mask);
+            o[1] = (v & image->green_mask) >> __builtin_ctzl(image->green_mask);
+            o[2] = (v & image->blue_mask) >> __builtin_ctzl(image->blue_mask);
+        }
+    XDestroyImage(image);
+    return pic;
+}
+
+Picture Emulator::waitFor(const std::function<bool(const Picture&)>& done, double seconds) {
+    Picture p;
+    struct timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        p = capture();
+        if (!p.empty() && done(p)) return p;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec + (now.tv_nsec - start.tv_nsec) / 1e9 > seconds) return p;
+        sleepSeconds(0.1);
+    }
+}
+
+void Emulator::hold(Button b) {
+    Display* d = (Display*)display;
+    if (!d) return;
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, keyOf(b)), True, 0);
+    XFlush(d);
+}
+
+void Emulator::release(Button b) {
+    Display* d = (Display*)display;
+    if (!d) return;
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, keyOf(b)), False, 0);
+    XFlush(d);
+}
+
+void Emulator::press(Button b) {
+    hold(b);
+    sleepSeconds(0.1);
+    release(b);
+    sleepSeconds(0.1);
+}
+
+void Emulator::press(const std::vector<Button>& buttons) {
+    for (Button b : buttons) press(b);
+}
+
+void Emulator::movePointer(int x, int y) {
+    Display* d = (Display*)display;
+    if (!d || !window) return;
+    // The emulator follows the pointer device's own motion; a warped
+    // pointer (as xdotool's mousemove makes it) goes unseen.
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d, -1, rx, ry, 0);
+    XFlush(d);
+}
