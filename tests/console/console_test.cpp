@@ -5,8 +5,10 @@
 // speed and the key-mapping screen, and the pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "../card_fixture.h"
@@ -96,6 +98,25 @@ std::string script(const std::string& lines, int x, int y) {
     return "1 - " + std::to_string(x) + " " + std::to_string(y) + "\n" + lines;
 }
 
+// The top left corner of the keypad square of a machine key.
+void squareOf(int key, int& x, int& y) {
+    const int GRID[16] = {13, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 14, 3, 7, 11, 15};
+    x = 500 + 24 * (GRID[key] % 4);
+    y = 330 + 24 * (GRID[key] / 4);
+}
+
+// The keys whose squares are light red: a point inside each square away
+// from its edges and from the lines through its centre.
+std::string keysLit(const Picture& p) {
+    std::string s;
+    for (int key = 0; key < 16; key++) {
+        int x, y;
+        squareOf(key, x, y);
+        if (p.pixel(x + 4, y + 4) == 0xFF7777) s += "0123456789ABCDEF"[key];
+    }
+    return s;
+}
+
 Picture hostPicture(const AppRun& run) {
     Picture p;
     p.width = run.width;
@@ -181,6 +202,196 @@ TEST_F(Console, GameScreenEqualsTheHostScreenshot) {
     ASSERT_EQ(host.status, 0) << host.err;
     std::string where;
     EXPECT_EQ(differences(shown, hostPicture(host), x, y, 11, where), 0) << where;
+}
+
+// A program that waits for a key, shows its digit and waits for its
+// release: its picture stands still whenever the keys do.
+const std::vector<unsigned char> DIGIT = {
+    0xF0, 0x0A,  // 200: V0 = the key, waiting for one
+    0x00, 0xE0,  // 202: clear
+    0xF0, 0x29,  // 204: I = the digit of V0
+    0x61, 0x1C,  // 206: V1 = 28
+    0x62, 0x0C,  // 208: V2 = 12
+    0xD1, 0x25,  // 20A: the digit at (V1, V2)
+    0xE0, 0xA1,  // 20C: while the key is held
+    0x12, 0x0C,  // 20E:   back to 20C
+    0x12, 0x00,  // 210: the next key
+};
+
+// A button of the key map holds its key: the square lights up, and the
+// game screen is the host's with the same button held. HOME opens the menu,
+// and Return to Game comes back to the game as it was.
+TEST_F(Console, MappedButtonLightsItsSquareAndHomeOpensTheMenu) {
+    card.add("CHIP8/digit", DIGIT);
+    boot();
+    ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
+    emu.press(B::A);
+    emu.hold(B::Up);
+    // The counter's first second is cut short by the menu: the one after.
+    Picture held = emu.waitFor([&](const Picture& p) {
+        return keysLit(p) == "2" && counterShown(p, glyphs) == "60 FPS" &&
+               displayShown(p, false).find('#') != std::string::npos;
+    }, 10);
+    emu.release(B::Up);
+    ASSERT_EQ(keysLit(held), "2");
+    ASSERT_EQ(counterShown(held, glyphs), "60 FPS");
+    int x = -1, y = -1;
+    ASSERT_TRUE(pointerAt(held, x, y));
+    AppRun host = runApp({"--card", card.root}, script(press(2, "A") + "10 UP\n", x, y), 200);
+    ASSERT_EQ(host.status, 0) << host.err;
+    std::string where;
+    EXPECT_EQ(differences(held, hostPicture(host), x, y, 11, where), 0) << where;
+
+    Picture released = emu.waitFor([](const Picture& p) { return keysLit(p).empty(); }, 10);
+    EXPECT_EQ(keysLit(released), "");
+    emu.press(B::Home);
+    EXPECT_EQ(waitForText(menuText(0, "CHIP8/digit", 1)), menuText(0, "CHIP8/digit", 1));
+    emu.press({B::Down, B::Down, B::Down});
+    EXPECT_EQ(waitForText(menuText(3, "CHIP8/digit", 1)), menuText(3, "CHIP8/digit", 1));
+    emu.press(B::A);
+    Picture back = emu.waitFor([](const Picture& p) { return p.pixel(504, 334) == 0x777777; }, 10);
+    EXPECT_EQ(displayShown(back, false), displayShown(held, false));
+    emu.hold(B::Right);
+    Picture six = emu.waitFor([](const Picture& p) { return keysLit(p) == "6"; }, 10);
+    EXPECT_EQ(keysLit(six), "6");
+    emu.release(B::Right);
+}
+
+// The key-mapping screen shows and changes the map as the host's does, Back
+// returns to the main menu with its cursor on the first line, and the
+// changed entry holds its new key in the game.
+TEST_F(Console, KeyMappingScreenOpensChangesTheMapAndReturns) {
+    card.add("CHIP8/digit", DIGIT);
+    boot();
+    ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
+    std::vector<std::string> done;
+    auto step = [&](const std::vector<std::pair<B, std::string>>& presses_) {
+        for (const auto& p : presses_) {
+            emu.press(p.first);
+            done.push_back(p.second);
+        }
+        AppRun host = runApp({"--card", card.root}, presses(1, done), 2 * (long)done.size() + 3);
+        ASSERT_EQ(host.status, 0) << host.err;
+        EXPECT_EQ(waitForText(host.text), host.text) << "after " << done.size() << " presses";
+    };
+    step({{B::Down, "DOWN"}, {B::Down, "DOWN"}, {B::A, "A"}});
+    step({{B::Right, "RIGHT"}});
+    step({{B::Down, "DOWN"}, {B::Left, "LEFT"}, {B::Left, "LEFT"}});
+    std::vector<std::pair<B, std::string>> toBack(7, {B::Down, "DOWN"});
+    step(toBack);
+    step({{B::A, "A"}});
+    EXPECT_NE(text().find(" -> Load Game"), std::string::npos) << text();
+    emu.press(B::A);
+    emu.hold(B::Up);
+    Picture held = emu.waitFor([](const Picture& p) { return keysLit(p) == "3"; }, 10);
+    emu.release(B::Up);
+    EXPECT_EQ(keysLit(held), "3");
+    emu.hold(B::Down);
+    held = emu.waitFor([](const Picture& p) { return keysLit(p) == "6"; }, 10);
+    emu.release(B::Down);
+    EXPECT_EQ(keysLit(held), "6");
+}
+
+// The speed is the number of instructions between presented frames. The
+// program toggles a pixel every second instruction, so its state repeats
+// every four: at speed 4 every frame shows the same state, at speed 1 and
+// at speed 5 the frames show both.
+TEST_F(Console, SpeedSetsTheInstructionsPerFrame) {
+    // A206: I = the sprite; D011: the pixel at (V0, V1) = (0, 0); 1202.
+    card.add("CHIP8/toggle", {0xA2, 0x06, 0xD0, 0x11, 0x12, 0x02, 0x80, 0x00});
+    boot();
+    ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
+    auto states = [&]() {
+        std::string seen;
+        for (int i = 0; i < 24; i++) {
+            Picture p = emu.capture();
+            char state = p.pixel(64, 64) == 0xFF4444 ? 'L' : p.pixel(64, 64) == 0 ? 'D' : '?';
+            if (seen.find(state) == std::string::npos) seen += state;
+            sleepSeconds(0.07);
+        }
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    emu.press(B::A);
+    emu.waitFor([](const Picture& p) { return p.pixel(504, 334) == 0x777777; }, 10);
+    EXPECT_EQ(states(), "DL") << "speed 1";
+    for (int speed : {4, 5}) {
+        emu.press(B::Home);
+        ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
+        emu.press({B::Down, B::Right});
+        std::string want = " -> Speed: " + std::to_string(speed) + "x";
+        while (speed == 4 && text().find(want) == std::string::npos) emu.press(B::Right);
+        EXPECT_NE(text().find(want), std::string::npos) << text();
+        emu.press({B::Down, B::Down, B::A});
+        emu.waitFor([](const Picture& p) { return p.pixel(504, 334) == 0x777777; }, 10);
+        EXPECT_EQ(states(), speed == 4 ? std::string(1, states()[0]) : "DL") << "speed " << speed;
+    }
+}
+
+// The emulator points the remote where the mouse is over the render window:
+// the crosshair follows the mouse along a straight line on each axis, and a
+// keypad square pressed with the pointer and A holds its key, as on the host
+// with the pointer at the same place.
+TEST_F(Console, PointerFollowsTheMouseAndPressesASquare) {
+    card.add("CHIP8/digit", DIGIT);
+    boot();
+    ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
+    emu.press(B::A);
+    emu.waitFor([](const Picture& p) { return p.pixel(504, 334) == 0x777777; }, 10);
+    // Mouse positions whose pointer falls below the display, where the
+    // crosshair is in sight.
+    const int MOUSE[3][2] = {{40, 150}, {400, 250}, {220, 200}};
+    int seen[3][2];
+    for (int i = 0; i < 3; i++) {
+        emu.movePointer(MOUSE[i][0], MOUSE[i][1]);
+        ASSERT_TRUE(steadyPointer(seen[i][0], seen[i][1])) << "mouse at " << MOUSE[i][0] << " " << MOUSE[i][1];
+        std::cout << "mouse (" << MOUSE[i][0] << ", " << MOUSE[i][1] << ") points at (" << seen[i][0] << ", "
+                  << seen[i][1] << ")\n";
+    }
+    // The first two give each axis's line; the third lies on it.
+    double ax = double(seen[1][0] - seen[0][0]) / (MOUSE[1][0] - MOUSE[0][0]);
+    double ay = double(seen[1][1] - seen[0][1]) / (MOUSE[1][1] - MOUSE[0][1]);
+    EXPECT_GT(ax, 0.5);
+    EXPECT_GT(ay, 0.5);
+    EXPECT_NEAR(seen[0][0] + ax * (MOUSE[2][0] - MOUSE[0][0]), seen[2][0], 8);
+    EXPECT_NEAR(seen[0][1] + ay * (MOUSE[2][1] - MOUSE[0][1]), seen[2][1], 8);
+
+    // The middle of key 5's square.
+    int sx, sy;
+    squareOf(5, sx, sy);
+    int mx = MOUSE[0][0] + (int)((sx + 12 - seen[0][0]) / ax + 0.5);
+    int my = MOUSE[0][1] + (int)((sy + 12 - seen[0][1]) / ay + 0.5);
+    emu.movePointer(mx, my);
+    int x = -1, y = -1;
+    ASSERT_TRUE(steadyPointer(x, y));
+    ASSERT_TRUE(x > sx && x < sx + 24 && y > sy && y < sy + 24) << "pointer at " << x << " " << y;
+    emu.hold(B::A);
+    Picture pressed = emu.waitFor([&](const Picture& p) {
+        return keysLit(p) == "5" && counterShown(p, glyphs) == "60 FPS" &&
+               displayShown(p, false).find('#') != std::string::npos;
+    }, 10);
+    emu.release(B::A);
+    ASSERT_EQ(keysLit(pressed), "5");
+    pointerAt(pressed, x, y);
+    AppRun host = runApp({"--card", card.root},
+                         script(press(2, "A") + "10 A " + std::to_string(x) + " " + std::to_string(y) + "\n", x, y),
+                         200);
+    ASSERT_EQ(host.status, 0) << host.err;
+    std::string where;
+    EXPECT_EQ(differences(pressed, hostPicture(host), x, y, 11, where), 0) << where;
+}
+
+// Quit ends the program; with no loader to return to, the emulator stops.
+TEST_F(Console, QuitEndsTheProgram) {
+    card.add("CHIP8/keys.ch8", readFile(DEMO / "CHIP8" / "keys.ch8"));
+    boot();
+    ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
+    emu.press({B::Down, B::Down, B::Down, B::Down});
+    EXPECT_EQ(waitForText(menuText(4, "CHIP8/keys.ch8", 1)), menuText(4, "CHIP8/keys.ch8", 1));
+    emu.press(B::A);
+    int status = -1;
+    ASSERT_TRUE(emu.ended(10, status));
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

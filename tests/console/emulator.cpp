@@ -344,3 +344,16 @@ void Emulator::movePointer(int x, int y) {
     XTestFakeMotionEvent(d, -1, rx, ry, 0);
     XFlush(d);
 }
+
+bool Emulator::ended(double seconds, int& status) {
+    for (double t = 0; t < seconds && emulator > 0; t += 0.05) {
+        int st = 0;
+        if (waitpid(emulator, &st, WNOHANG) == emulator) {
+            emulator = -1;
+            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            return true;
+        }
+        sleepSeconds(0.05);
+    }
+    return false;
+}
