@@ -1,8 +1,10 @@
 // Game passes, headless: the real pass (polls, fill, input step with the
-// keypad, instruction, overlay) in both resolutions; a presented frame at
-// speed 5 in high resolution (five passes and the render), and at speed 1
-// (one pass and the render: the kit stores what a pass that does not
-// present leaves pending, such as the background around the display).
+// keypad, instruction, overlay) in both resolutions, never presented; a
+// presented frame at speed 5 in high resolution (five passes and the render)
+// and at speed 1 (one pass and the render). The presented frames come twice:
+// with a still display, and with one that changes all over, every square
+// differing from the picture the frame buffer held before (the display is
+// inverted every second frame, and the two frame buffers take turns).
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -68,21 +70,30 @@ void gamePassIn(benchmark::State& state, bool high) {
 void gamePassLow(benchmark::State& state) { gamePassIn(state, false); }
 void gamePassHigh(benchmark::State& state) { gamePassIn(state, true); }
 
-void presentedFrameHigh(benchmark::State& state, int passes) {
+void invertDisplay() {
+    for (int x = 0; x < DISP_W; x++)
+        for (int y = 0; y < DISP_H; y++) DISP[x][y] ^= 1;
+}
+
+void presentedFrameHigh(benchmark::State& state, int passes, bool changing) {
     startOnce();
     schip = 1;
     speed = passes;
     int spdLoop = 0;
     long long before = host::retraces();
+    long long frame = 0;
     for (auto _ : state) {
+        if (changing && (frame++ & 1)) invertDisplay();
         for (int i = 0; i < passes; i++) gamePass(&spdLoop);
     }
     if (host::retraces() - before != (long long)state.iterations()) state.SkipWithError("not one frame per frame's passes");
     speed = 1;
 }
 
-void presentedFrameSpeed1High(benchmark::State& state) { presentedFrameHigh(state, 1); }
-void presentedFrameSpeed5High(benchmark::State& state) { presentedFrameHigh(state, 5); }
+void presentedFrameSpeed1High(benchmark::State& state) { presentedFrameHigh(state, 1, false); }
+void presentedFrameSpeed5High(benchmark::State& state) { presentedFrameHigh(state, 5, false); }
+void presentedFrameSpeed1HighChanging(benchmark::State& state) { presentedFrameHigh(state, 1, true); }
+void presentedFrameSpeed5HighChanging(benchmark::State& state) { presentedFrameHigh(state, 5, true); }
 
 }  // namespace
 
@@ -90,3 +101,5 @@ PC_BENCHMARK(gamePassLow)->Unit(benchmark::kMicrosecond);
 PC_BENCHMARK(gamePassHigh)->Unit(benchmark::kMicrosecond);
 PC_BENCHMARK(presentedFrameSpeed1High)->Unit(benchmark::kMicrosecond);
 PC_BENCHMARK(presentedFrameSpeed5High)->Unit(benchmark::kMicrosecond);
+PC_BENCHMARK(presentedFrameSpeed1HighChanging)->Unit(benchmark::kMicrosecond);
+PC_BENCHMARK(presentedFrameSpeed5HighChanging)->Unit(benchmark::kMicrosecond);

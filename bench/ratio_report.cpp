@@ -1,8 +1,10 @@
 // The benchmark program: the usual console report, then every result as a
-// ratio to the yardstick fill, with the goals: a high-resolution game pass
-// at most twice the fill, a presented frame at speed 5 in high resolution at
-// most 3 percent of a 60 Hz frame period. With repetitions, the ratios are
-// of the medians, and of the fastest runs beside them.
+// ratio to the yardstick fill, with the goals: a presented frame in high
+// resolution at most 2 times the fill at speed 5 (five passes and the
+// render) and at most 1.5 times at speed 1, and a game pass that is not
+// presented little more than the calls it makes (callFloorHigh) and its
+// instruction. With repetitions, the ratios are of the medians, and of the
+// fastest runs beside them.
 // --benchmark_format=json or csv gives the plain report of that format.
 #include <stdio.h>
 #include <string.h>
@@ -18,8 +20,22 @@
 namespace {
 
 const char* YARDSTICK = "yardstickFill";
-const char* ORDER[] = {"yardstickFill",    "instructionStep",          "gamePassLow",
-                       "gamePassHigh",     "presentedFrameSpeed1High", "presentedFrameSpeed5High"};
+const char* ORDER[] = {"yardstickFill",
+                       "instructionStep",
+                       "callFloorHigh",
+                       "gamePassLow",
+                       "gamePassHigh",
+                       "presentedFrameSpeed1High",
+                       "presentedFrameSpeed5High",
+                       "presentedFrameSpeed1HighChanging",
+                       "presentedFrameSpeed5HighChanging"};
+// Goals as ratios to the yardstick.
+const std::map<std::string, double> GOALS = {
+    {"presentedFrameSpeed1High", 1.5},
+    {"presentedFrameSpeed5High", 2},
+    {"presentedFrameSpeed1HighChanging", 1.5},
+    {"presentedFrameSpeed5HighChanging", 2},
+};
 const double FRAME_PERIOD = 1.0 / 60;
 
 struct Timing {
@@ -69,7 +85,7 @@ public:
         }
         const Timing& yard = timings[YARDSTICK];
         printf("\nRatios to the yardstick, one plain fill of a 640x480 frame of 32-bit pixels:\n");
-        printf("  %-26s %9s %12s   %9s %12s\n", "", "median", "", "fastest", "");
+        printf("  %-33s %9s %12s   %9s %12s\n", "", "median", "", "fastest", "");
         std::vector<std::string> order(std::begin(ORDER), std::end(ORDER));
         for (const std::string& name : names)
             if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
@@ -77,13 +93,16 @@ public:
             if (!timings.count(name)) continue;
             const Timing& t = timings[name];
             double ratio = t.typical() / yard.typical();
-            printf("  %-26s %9.4f %12s   %9.4f %12s", name.c_str(), ratio, human(t.typical()).c_str(),
+            printf("  %-33s %9.4f %12s   %9.4f %12s", name.c_str(), ratio, human(t.typical()).c_str(),
                    t.best() / yard.best(), human(t.best()).c_str());
-            if (name == "gamePassHigh") printf("   goal <= 2: %s", ratio <= 2 ? "met" : "MISSED");
-            if (name == "presentedFrameSpeed5High") {
-                double share = t.typical() / FRAME_PERIOD;
-                printf("   %.2f %% of a 60 Hz frame period, goal <= 3 %%: %s", 100 * share,
-                       share <= 0.03 ? "met" : "MISSED");
+            auto goal = GOALS.find(name);
+            if (goal != GOALS.end())
+                printf("   goal <= %g: %s", goal->second, ratio <= goal->second ? "met" : "MISSED");
+            if (name.rfind("presentedFrameSpeed5", 0) == 0)
+                printf(", %.2f %% of a 60 Hz frame period", 100 * t.typical() / FRAME_PERIOD);
+            if (name == "gamePassHigh" && timings.count("callFloorHigh") && timings.count("instructionStep")) {
+                double floor = timings["callFloorHigh"].typical() + timings["instructionStep"].typical();
+                printf("   %.2f times its calls and instruction", t.typical() / floor);
             }
             printf("\n");
         }

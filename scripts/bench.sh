@@ -9,7 +9,8 @@
 # installed, the share of one core the window backend takes over 10 seconds
 # of a high-resolution game at speed 5, measured with /usr/bin/time, for a
 # still picture and for one that changes all over in every frame
-# (SKIP_WINDOW=1 leaves this out).
+# (SKIP_WINDOW=1 leaves this out). BUILD_JOBS=N builds with N jobs (all
+# cores by default).
 # Extra arguments go to the benchmark program, e.g. --benchmark_filter=Pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ scripts/deps.sh
 jobs="$(nproc)"
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPOINTCHIP_BENCH=ON -DPOINTCHIP_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$jobs" --target pcbench pointchip >/dev/null
+cmake --build build-bench -j"${BUILD_JOBS:-$jobs}" --target pcbench pointchip >/dev/null
 echo "cores (nproc): $jobs"
 echo
 build-bench/bench/pcbench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
@@ -41,12 +42,15 @@ trap cleanup EXIT
 
 # Two cards of one high-resolution program each. Still: 00FF, then a jump to
 # itself. All over: 00FF, the display tiled with 16x16 sprites, then a loop
-# of ten instructions with one scroll right and one scroll left, five apart,
-# so every frame at speed 5 shows the whole picture moved.
+# of twenty instructions: a scroll right, a 16x16 sprite drawn over the
+# middle, a scroll left and the sprite again, five apart. So every frame at
+# speed 5 differs from the frame before it and, moved as a whole, from the
+# one before that (the picture its frame buffer held).
 mkdir -p "$TMP/still/CHIP8" "$TMP/still/SCHIP" "$TMP/moving/CHIP8" "$TMP/moving/SCHIP"
 printf '\x00\xFF\x12\x02' > "$TMP/still/CHIP8/still"
 printf '\x00\xFF\x60\x00\x61\x00\xA0\x00\xD0\x10\x70\x10\x30\x80\x12\x08\x60\x00\x71\x10\x31\x40\x12\x08'\
-'\x00\xFB\x62\x00\x62\x00\x62\x00\x62\x00\x00\xFC\x62\x00\x62\x00\x62\x00\x12\x18' > "$TMP/moving/CHIP8/moving"
+'\x00\xFB\x61\x10\x60\x20\x62\x00\x62\x00\xD0\x10\x62\x00\x62\x00\x62\x00\x62\x00'\
+'\x00\xFC\x62\x00\x62\x00\x62\x00\x62\x00\xD0\x10\x62\x00\x62\x00\x62\x00\x12\x18' > "$TMP/moving/CHIP8/moving"
 # The main menu: speed up to 5, then Load Game; the pointer on the keypad.
 cat > "$TMP/script" <<'EOF'
 2 DOWN 512 342

@@ -1,10 +1,14 @@
 // The drawing kit, pixel for pixel: fixed and pseudo-random scenes are drawn
 // through the kit, presented, and compared with a plain reference rasteriser
 // (per-pixel centre test, ideal-line Bresenham, per-texel text) written here.
+// The kit paints only at presentation, and only where the picture differs
+// from the one its frame buffer held before, so sequences of frames are
+// compared too: several passes per frame, and frames that change a little.
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,6 +158,14 @@ protected:
             }
         }
         EXPECT_EQ(wrong, 0) << first;
+    }
+
+    // Presents the frame, compares it with the reference, and starts the
+    // reference's next frame black, as the kit's is.
+    void presentAndCompare() {
+        GRRLIB_Render();
+        expectShown(both.ref.px);
+        both.ref.px.assign(W * H, BLACK);
     }
 
     Both both;
@@ -335,6 +347,300 @@ TEST_F(KitPixels, RowsOfSquaresKeepTheirOrderWithEverythingElse) {
     for (int x = 0; x < 300; x++) both.rect(4 * x, 200, 4, 4, x % 3 ? BLACK : 0xFFFF4444);  // past the edge
     GRRLIB_Render();
     expectShown(both.ref.px);
+}
+
+// Several passes per presented frame, as the game draws at speeds above 1:
+// each opaque whole-frame fill covers what came before it.
+TEST_F(KitPixels, PassesBeforeAPresentationShowWhatFollowsTheLastOpaqueFill) {
+    // Before any fill the frame is black; a translucent fill blends over
+    // what is there and keeps it.
+    both.rect(10, 10, 50, 50, 0xFFFF0000);
+    both.text(20, 100, 0xFFFFFFFF, 1, "before the fill");
+    both.fill(0x80FFFFFF);
+    both.line(0, 0, 639, 479, 0x8000FF00);
+    presentAndCompare();
+
+    // Three passes: only the last one's drawing shows.
+    for (int pass = 0; pass < 3; pass++) {
+        both.fill(0xFFFFFFFF);
+        for (int i = 0; i < 16; i++) both.rect(500 + 24 * (i % 4), 330 + 24 * (i / 4), 24, 24, 0xFF777777);
+        both.rect(500 + 24 * pass, 330, 24, 24, BLACK, false);
+        both.text(100, 440, BLACK, 1, std::to_string(pass) + " FPS");
+        both.point(300 + pass, 400, 0xFFDD3333);
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 128; x++)
+                both.rect(60 + x * 4, 60 + y * 4, 4, 4, ((x + pass) ^ y) & 1 ? 0xFFFF4444 : BLACK);
+        both.rect(200, 200, 100, 50, 0x40000000);  // translucent over the squares
+    }
+    presentAndCompare();
+
+    // Passes whose fills are not all opaque: a translucent one keeps the
+    // pass before it underneath, the opaque one after it covers both.
+    both.fill(0xFF0000FF);
+    both.rect(0, 0, 320, 240, 0xFFFFFF00);
+    both.fill(0x80000000);
+    both.rect(100, 100, 20, 20, 0x80FF00FF);
+    presentAndCompare();
+    both.fill(0xFF0000FF);
+    both.rect(0, 0, 320, 240, 0xFFFFFF00);
+    both.fill(0x80000000);
+    both.fill(0xFF00FF00);
+    both.rect(100, 100, 20, 20, 0x80FF00FF);
+    presentAndCompare();
+
+    // A frame that only blends over the black it starts as.
+    both.fill(0x80FF0000);
+    presentAndCompare();
+}
+
+// A scene for sequences of frames: a list of shapes, changed a little from
+// frame to frame, drawn after a fill (or none) as a game pass draws.
+struct Shape {
+    int kind;  // 0 rectangle, 1 outline, 2 line, 3 point, 4 text, 5 row of squares, 6 translucent fill
+    f32 a, b, c, d;
+    u32 color;
+    std::string text;
+    std::vector<u32> colors;  // the row's squares
+};
+
+Shape randomShape(Random& rnd) {
+    Shape s;
+    s.kind = (int)(rnd.next() % 12);
+    if (s.kind > 5) s.kind = 5;  // rows of squares most often, as the display is drawn
+    s.a = rnd.coord(-30, 650);
+    s.b = rnd.coord(-30, 500);
+    s.c = rnd.coord(-4, 60);
+    s.d = rnd.coord(-4, 60);
+    s.color = rnd.color();
+    if (s.kind == 2) {
+        s.c = rnd.coord(-30, 650);
+        s.d = rnd.coord(-30, 500);
+    }
+    if (s.kind == 4) {
+        for (int n = rnd.range(1, 10); n > 0; n--) s.text += (char)rnd.range(32, 126);
+        s.c = rnd.next() % 4 ? 1 : 1.5f;
+    }
+    if (s.kind == 5) {
+        s.a = (f32)rnd.range(-20, 620);
+        s.b = (f32)rnd.range(-10, 470);
+        s.c = (f32)rnd.range(1, 8);
+        for (int n = rnd.range(1, 140); n > 0; n--) s.colors.push_back(rnd.next() % 2 ? 0xFFFF4444 : BLACK);
+    }
+    return s;
+}
+
+void drawShape(Both& both, const Shape& s) {
+    switch (s.kind) {
+    case 0: both.rect(s.a, s.b, s.c, s.d, s.color); break;
+    case 1: both.rect(s.a, s.b, s.c, s.d, s.color, false); break;
+    case 2: both.line(s.a, s.b, s.c, s.d, s.color); break;
+    case 3: both.point(s.a, s.b, s.color); break;
+    case 4: both.text(s.a, s.b, s.color, s.c, s.text); break;
+    case 5:
+        for (size_t i = 0; i < s.colors.size(); i++) both.rect(s.a + i * s.c, s.b, s.c, s.c, s.colors[i]);
+        break;
+    default: both.fill(s.color);
+    }
+}
+
+// The kit paints only where a frame differs from the picture its frame
+// buffer held two presentations before: shapes recoloured, moved, added and
+// taken away, squares of a row changed, the fill changed or left out, must
+// all leave exactly the reference's picture. Every fourth frame brings a few
+// changes of all kinds; two frames after it, one row of squares alone is
+// taken away or added, and each frame buffer sees only that.
+TEST_F(KitPixels, FramesThatChangeALittleStayExact) {
+    Random rnd;
+    std::vector<Shape> scene;
+    for (int i = 0; i < 40; i++) scene.push_back(randomShape(rnd));
+    Shape blend = scene[0];
+    blend.kind = 6;
+    blend.color = 0x60204080;
+    scene.insert(scene.begin() + 20, blend);  // a translucent fill among them
+    u32 fill = 0xFFFFFFFF;
+    for (int frame = 0; frame < 16; frame++) {
+        if (frame % 4 == 0) {  // a dropped pass first
+            both.fill(0xFF00FF00);
+            for (int i = 0; i < 10; i++) drawShape(both, randomShape(rnd));
+        }
+        if (frame != 12) both.fill(fill);  // else a frame on its black
+        for (const Shape& s : scene) drawShape(both, s);
+        presentAndCompare();
+
+        if (frame % 4 == 2) {
+            auto row = std::find_if(scene.begin() + frame, scene.end(), [](const Shape& s) { return s.kind == 5; });
+            if (frame % 8 == 2 && row != scene.end()) {
+                scene.erase(row);
+            } else {
+                Shape added = randomShape(rnd);
+                added.kind = 5;
+                added.colors.assign(40, 0xFF00FFFF);
+                scene.insert(row, added);
+            }
+        }
+        if (frame % 4 != 0) continue;
+        for (int changes = rnd.range(1, 5); changes > 0; changes--) {
+            Shape& s = scene[rnd.next() % scene.size()];
+            switch (rnd.next() % 6) {
+            case 0: s.color = rnd.color(); break;
+            case 1:
+                s.a += rnd.range(-3, 3);
+                s.b += rnd.range(-3, 3);
+                break;
+            case 2: scene.insert(scene.begin() + rnd.next() % scene.size(), randomShape(rnd)); break;
+            case 3: scene.erase(scene.begin() + rnd.next() % scene.size()); break;
+            case 4:
+                if (!s.colors.empty()) s.colors[rnd.next() % s.colors.size()] ^= 0x00FF4444;
+                break;
+            default: s.text += 'x';
+            }
+        }
+        if (frame % 8 == 4) fill = rnd.color() | 0xFF000000u;
+    }
+}
+
+// One shape changed between two frames on the same background: each frame
+// buffer, holding the old picture, is repainted where the shape was and
+// where it is.
+TEST_F(KitPixels, AChangedShapeIsRepaintedWhereItWasAndWhereItIs) {
+    struct Case {
+        const char* what;
+        void (*draw)(Both& both, bool changed);
+    };
+    const Case cases[] = {
+        {"point moved", [](Both& b, bool c) { b.point(c ? 103 : 100, c ? 101 : 100, 0xFFDD3333); }},
+        {"point recoloured", [](Both& b, bool c) { b.point(100, 100, c ? 0xFF00DD33 : 0xFFDD3333); }},
+        {"line moved", [](Both& b, bool c) { b.line(10, c ? 14 : 10, 50, c ? 34 : 30, BLACK); }},
+        {"outline moved", [](Both& b, bool c) { b.rect(c ? 201.75f : 200.5f, 100.25f, 20, 10, BLACK, false); }},
+        {"rectangle moved", [](Both& b, bool c) { b.rect(c ? 299.6f : 300.4f, 50.6f, 10.5f, 8, 0xFF0000FF); }},
+        {"translucent rectangle", [](Both& b, bool c) { b.rect(70, 70, 30, 30, c ? 0x8000FF00 : 0x80FF0000); }},
+        {"counter text", [](Both& b, bool c) { b.text(100, 440, BLACK, 1, c ? "9 FPS" : "12 FPS"); }},
+        {"text at a fraction", [](Both& b, bool c) { b.text(10.5f, 200.25f, BLACK, 1, c ? "abc" : "abd"); }},
+        {"zoomed text moved", [](Both& b, bool c) { b.text(c ? 21 : 20, 280, 0xFF800000, 1.5f, "Zoom"); }},
+        {"zoomed text changed", [](Both& b, bool c) { b.text(20, 250, 0xFF008000, 2, c ? "AC" : "AB"); }},
+        {"squares recoloured",
+         [](Both& b, bool c) {
+             for (int x = 0; x < 128; x++) b.rect(60 + 4 * x, 60, 4, 4, c && x == 64 ? 0xFFFF4444 : BLACK);
+         }},
+        {"one square fewer",
+         [](Both& b, bool c) {
+             for (int x = 0; x < (c ? 127 : 128); x++) b.rect(60 + 4 * x, 60, 4, 4, BLACK);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int frame = 0; frame < 3; frame++) {
+            both.fill(0xFFFFFFFF);
+            for (int y = 0; y < 480; y += 40) both.rect(0, y, 640, 20, 0xFFC0C0C0);
+            k.draw(both, frame == 2);
+            presentAndCompare();
+        }
+    }
+}
+
+// The same game screen presented again and again, with the pointer's lines,
+// the counter and a few squares changing: what stays is not painted again,
+// what changes is.
+TEST_F(KitPixels, AGameScreenPresentedAgainChangesOnlyWhatChanged) {
+    for (int frame = 0; frame < 8; frame++) {
+        int px = 100 + 40 * frame, py = frame < 4 ? 342 : 300;
+        both.fill(0xFFFFFFFF);
+        for (int i = 0; i < 16; i++) {
+            int x = 500 + 24 * (i % 4), y = 330 + 24 * (i / 4);
+            both.rect(x, y, 24, 24, i == frame ? 0xFFFF7777 : 0xFF777777);
+            if (x < px && px < x + 24 && y < py && py < y + 24) both.rect(x, y, 24, 24, BLACK, false);
+        }
+        both.text(500, 338, BLACK, 1, " 1  2  3  C");
+        both.text(100, 440, BLACK, 1, std::to_string(frame / 3) + " FPS");
+        both.line(px - 10, py, px - 3, py, BLACK);
+        both.line(px + 10, py, px + 3, py, BLACK);
+        both.line(px, py - 10, px, py - 3, BLACK);
+        both.line(px, py + 10, px, py + 3, BLACK);
+        both.point(px, py, 0xFFDD3333);
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 128; x++) {
+                bool lit = ((x / 3) ^ (y / 2)) & 1;
+                if (x == 10 * frame && y > 20 && y < 30) lit = !lit;
+                both.rect(60 + x * 4, 60 + y * 4, 4, 4, lit ? 0xFFFF4444 : BLACK);
+            }
+        presentAndCompare();
+    }
+}
+
+// A frame drawn without a fill for very long is painted as it goes: beyond
+// the kit's room for shapes, for squares' colours and for text. The frame
+// buffer it was painted into is whole again in the frames after it, also
+// when they are the same as the frame before it; an opaque fill at the end
+// of such a frame still covers all of it, and so does starting afresh.
+TEST_F(KitPixels, VeryLongFramesArePaintedAsTheyGo) {
+    Random rnd;
+    auto small = [&](int k) {
+        both.fill(0xFFFFFFFF);
+        both.rect(60 + k, 60, 100, 100, 0xFF0000FF);
+        presentAndCompare();
+    };
+    auto longDrawing = [&]() {
+        both.fill(0xFF204060);
+        for (int i = 0; i < 70000; i++)  // points, more than the room for shapes
+            both.point(rnd.coord(-5, 645), rnd.coord(-5, 485), rnd.color());
+        both.rect(100, 100, 200, 100, 0x80FFFFFF);
+        for (int row = 0; row < 4200; row++)  // rows of 256 squares, more than the room for colours
+            for (int x = 0; x < 256; x++)
+                both.rect(x + 200, row % 400, 1, 1, ((x + row) & 3) ? 0xFF000000 | (rnd.next() & 0xFFFFFF) : BLACK);
+        // Text far above the frame shows nothing; more of it than the room
+        // for characters. Drawn through the kit only.
+        std::string line(1000, 'W');
+        for (int i = 0; i < 1100; i++) GRRLIB_Printf(0, -100, both.font, BLACK, 1, "%s", line.c_str());
+        both.text(10, 450, 0xFFFFFF00, 1, "after all that");
+        both.rect(0, 0, 640, 480, 0x20FF0000);
+    };
+    small(0);
+    small(0);
+    longDrawing();
+    presentAndCompare();
+    small(0);
+    small(0);
+    small(0);
+
+    longDrawing();
+    both.fill(0xFF808080);
+    both.rect(300, 300, 10, 10, 0xFF00FF00);
+    presentAndCompare();
+    small(1);
+    small(1);
+    small(1);
+
+    // Started afresh, the frame is black again.
+    longDrawing();
+    GRRLIB_Start();
+    both.ref.px.assign(W * H, BLACK);
+    both.rect(300, 300, 10, 10, 0xFF00FF00);
+    presentAndCompare();
+    small(1);
+}
+
+// Started before the video, the kit draws into a frame of its own and copies
+// it into the frame buffer at every presentation; started again, it draws
+// into the frame buffers, whatever the copies left in them.
+TEST_F(KitPixels, AKitStartedBeforeTheVideoCopiesItsOwnFrame) {
+    host::resetPlatform();
+    host::config() = host::Config();
+    VIDEO_Init();
+    GRRLIB_Start();
+    both.font = GRRLIB_LoadTexture(GRRLIB_font1);
+    both.ref.font = both.font;
+    GRRLIB_InitVideo();
+    for (int frame = 0; frame < 3; frame++) {
+        both.fill(0xFFFFFFFF);
+        both.rect(10 + frame, 10, 50, 50, 0xFFFF0000);
+        presentAndCompare();
+    }
+    GRRLIB_Start();
+    presentAndCompare();  // black
+    presentAndCompare();
+    both.fill(0xFFFFFFFF);
+    both.rect(12, 10, 50, 50, 0xFFFF0000);
+    presentAndCompare();
 }
 
 }  // namespace
