@@ -35,7 +35,7 @@ std::string readText(const fs::path& path) {
 
 // The console program driven through the emulator, read back as text and
 // pictures.
-struct Console : ::testing::Test {
+struct Wii : ::testing::Test {
     Emulator emu;
     std::vector<unsigned char> font, glyphs;
     Card card{"console-card"};
@@ -125,7 +125,7 @@ Picture hostPicture(const AppRun& run) {
     return p;
 }
 
-TEST_F(Console, MainMenuNamesTheFirstGameAndMovesOnTheRing) {
+TEST_F(Wii, MainMenuNamesTheFirstGameAndMovesOnTheRing) {
     card.add("CHIP8/keys.ch8", readFile(DEMO / "CHIP8" / "keys.ch8"));
     card.add("SCHIP/scroll.ch8", readFile(DEMO / "SCHIP" / "scroll.ch8"));
     boot();
@@ -146,7 +146,7 @@ TEST_F(Console, MainMenuNamesTheFirstGameAndMovesOnTheRing) {
 
 // The test-suite programs on the console show the pictures the host port's
 // conformance tests expect, chosen one after another in one run at speed 5.
-TEST_F(Console, TestSuiteProgramsShowTheirPictures) {
+TEST_F(Wii, TestSuiteProgramsShowTheirPictures) {
     if (!fs::is_directory(SUITE)) GTEST_SKIP() << "no test programs at " << SUITE;
     const char* programs[] = {"1-chip8-logo.ch8", "2-ibm-logo.ch8", "3-corax+.ch8", "4-flags.ch8"};
     const char* pictures[] = {"chip8-logo.txt", "ibm-logo.txt", "corax-plus.txt", "flags.txt"};
@@ -186,7 +186,7 @@ TEST_F(Console, TestSuiteProgramsShowTheirPictures) {
 
 // Pixel for pixel the host port's screenshot of the same state, but where
 // the crosshair stands.
-TEST_F(Console, GameScreenEqualsTheHostScreenshot) {
+TEST_F(Wii, GameScreenEqualsTheHostScreenshot) {
     if (!fs::is_directory(SUITE)) GTEST_SKIP() << "no test programs at " << SUITE;
     card.add("CHIP8/2-ibm-logo.ch8", readFile(SUITE / "2-ibm-logo.ch8"));
     boot();
@@ -221,7 +221,7 @@ const std::vector<unsigned char> DIGIT = {
 // A button of the key map holds its key: the square lights up, and the
 // game screen is the host's with the same button held. HOME opens the menu,
 // and Return to Game comes back to the game as it was.
-TEST_F(Console, MappedButtonLightsItsSquareAndHomeOpensTheMenu) {
+TEST_F(Wii, MappedButtonLightsItsSquareAndHomeOpensTheMenu) {
     card.add("CHIP8/digit", DIGIT);
     boot();
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
@@ -260,7 +260,7 @@ TEST_F(Console, MappedButtonLightsItsSquareAndHomeOpensTheMenu) {
 // The key-mapping screen shows and changes the map as the host's does, Back
 // returns to the main menu with its cursor on the first line, and the
 // changed entry holds its new key in the game.
-TEST_F(Console, KeyMappingScreenOpensChangesTheMapAndReturns) {
+TEST_F(Wii, KeyMappingScreenOpensChangesTheMapAndReturns) {
     card.add("CHIP8/digit", DIGIT);
     boot();
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
@@ -296,7 +296,7 @@ TEST_F(Console, KeyMappingScreenOpensChangesTheMapAndReturns) {
 // program toggles a pixel every second instruction, so its state repeats
 // every four: at speed 4 every frame shows the same state, at speed 1 and
 // at speed 5 the frames show both.
-TEST_F(Console, SpeedSetsTheInstructionsPerFrame) {
+TEST_F(Wii, SpeedSetsTheInstructionsPerFrame) {
     // A206: I = the sprite; D011: the pixel at (V0, V1) = (0, 0); 1202.
     card.add("CHIP8/toggle", {0xA2, 0x06, 0xD0, 0x11, 0x12, 0x02, 0x80, 0x00});
     boot();
@@ -332,7 +332,7 @@ TEST_F(Console, SpeedSetsTheInstructionsPerFrame) {
 // the crosshair follows the mouse along a straight line on each axis, and a
 // keypad square pressed with the pointer and A holds its key, as on the host
 // with the pointer at the same place.
-TEST_F(Console, PointerFollowsTheMouseAndPressesASquare) {
+TEST_F(Wii, PointerFollowsTheMouseAndPressesASquare) {
     card.add("CHIP8/digit", DIGIT);
     boot();
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
@@ -382,7 +382,7 @@ TEST_F(Console, PointerFollowsTheMouseAndPressesASquare) {
 }
 
 // Quit ends the program; with no loader to return to, the emulator stops.
-TEST_F(Console, QuitEndsTheProgram) {
+TEST_F(Wii, QuitEndsTheProgram) {
     card.add("CHIP8/keys.ch8", readFile(DEMO / "CHIP8" / "keys.ch8"));
     boot();
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();

@@ -183,8 +183,10 @@ bool Emulator::startDisplay() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // The server writes its display number to its descriptor 3.
+    if (fds[0] != 3) posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (fds[1] != 3) posix_spawn_file_actions_addclose(&actions, fds[1]);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
@@ -356,4 +358,13 @@ bool Emulator::ended(double seconds, int& status) {
         sleepSeconds(0.05);
     }
     return false;
+}
+
+std::string Emulator::title() {
+    Display* d = (Display*)display;
+    char* name = nullptr;
+    std::string t;
+    if (d && window && XFetchName(d, window, &name) && name) t = name;
+    if (name) XFree(name);
+    return t;
 }

@@ -49,6 +49,8 @@ public:
     void press(const std::vector<Button>& buttons);
     // The mouse at (x, y) of the render window, moved as a pointer device.
     void movePointer(int x, int y);
+    // The render window's title, where the emulator shows its own speed.
+    std::string title();
     // Whether the emulator ended within `seconds`, and its exit status.
     bool ended(double seconds, int& status);
 
