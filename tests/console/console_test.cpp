@@ -184,24 +184,66 @@ TEST_F(Wii, TestSuiteProgramsShowTheirPictures) {
     EXPECT_EQ(displayShown(waitForDisplay(want, false, 60), false), want);
 }
 
+// SUPER-CHIP's large digits 0 to B across the high-resolution display.
+const std::vector<unsigned char> BIG_DIGITS = {
+    0x00, 0xFF,  // 200: high resolution
+    0x60, 0x00,  // 202: V0 = 0, the digit
+    0x61, 0x04,  // 204: V1 = 4
+    0x62, 0x08,  // 206: V2 = 8
+    0xF0, 0x30,  // 208: I = the large digit of V0
+    0xD1, 0x2A,  // 20A: drawn at (V1, V2)
+    0x70, 0x01,  // 20C: the next digit
+    0x71, 0x0A,  // 20E: 10 to the right
+    0x30, 0x0C,  // 210: twelve of them
+    0x12, 0x08,  // 212:
+    0x12, 0x14,  // 214: then still
+};
+
 // Pixel for pixel the host port's screenshot of the same state, but where
-// the crosshair stands.
+// the crosshair stands: each resolution, at the slowest and fastest speed.
 TEST_F(Wii, GameScreenEqualsTheHostScreenshot) {
     if (!fs::is_directory(SUITE)) GTEST_SKIP() << "no test programs at " << SUITE;
     card.add("CHIP8/2-ibm-logo.ch8", readFile(SUITE / "2-ibm-logo.ch8"));
+    card.add("SCHIP/digits", BIG_DIGITS);
+    Card one("console-host-card");
     boot();
-    emu.press(B::A);
-    std::string want = readText(PICTURES / "ibm-logo.txt");
-    Picture shown = emu.waitFor([&](const Picture& p) {
-        return displayShown(p, false) == want && counterShown(p, glyphs) == "60 FPS";
-    }, 20);
-    ASSERT_EQ(counterShown(shown, glyphs), "60 FPS");
-    int x = -1, y = -1;
-    ASSERT_TRUE(pointerAt(shown, x, y));
-    AppRun host = runApp({"--card", card.root}, script(press(2, "A"), x, y), 200);
-    ASSERT_EQ(host.status, 0) << host.err;
-    std::string where;
-    EXPECT_EQ(differences(shown, hostPicture(host), x, y, 11, where), 0) << where;
+    ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
+    struct Case {
+        const char* game;
+        bool high;
+        int speed;
+    } cases[] = {{"CHIP8/2-ibm-logo.ch8", false, 1}, {"SCHIP/digits", true, 1},
+                 {"CHIP8/2-ibm-logo.ch8", false, 5}, {"SCHIP/digits", true, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.game) + " at speed " + std::to_string(c.speed));
+        if (c.speed == 5) emu.press({B::Down, B::Right, B::Right, B::Right, B::Right, B::Up});
+        ASSERT_TRUE(select(c.game)) << text();
+        emu.press(B::A);
+        // The state of the card the host runs: this game alone.
+        std::string file = std::string(c.game).substr(6);
+        fs::remove_all(one.root);
+        one.add(std::string(c.game).substr(0, 6) + file, readFile(fs::path(card.root) / c.game));
+        // With only a SUPER-CHIP game on the card, Right selects it.
+        std::vector<std::string> choose;
+        if (c.speed == 5) choose = {"DOWN", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP"};
+        if (std::string(c.game).rfind("SCHIP", 0) == 0) choose.push_back("RIGHT");
+        choose.push_back("A");
+        AppRun host = runApp({"--card", one.root}, script(presses(2, choose), 300, 400), 300);
+        ASSERT_EQ(host.status, 0) << host.err;
+        std::string want = displayShown(hostPicture(host), c.high);
+        Picture shown = emu.waitFor([&](const Picture& p) {
+            return displayShown(p, c.high) == want && counterShown(p, glyphs) == "60 FPS";
+        }, 20);
+        EXPECT_EQ(counterShown(shown, glyphs), "60 FPS");
+        int x = -1, y = -1;
+        ASSERT_TRUE(pointerAt(shown, x, y));
+        // Again with the pointer where the console has it.
+        host = runApp({"--card", one.root}, script(presses(2, choose), x, y), 300);
+        std::string where;
+        EXPECT_EQ(differences(shown, hostPicture(host), x, y, 11, where), 0) << where;
+        emu.press(B::Home);
+        ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
+    }
 }
 
 // A program that waits for a key, shows its digit and waits for its
