@@ -2,7 +2,7 @@
 // through the emulated Wii Remote, and read back from the render window:
 // its menus, the test-suite programs' pictures, its game screen against the
 // host port's screenshot of the same state, the mapped buttons, HOME, the
-// speed and the key-mapping screen, and the pointer.
+// speed and the key-mapping screen, the pointer, and Quit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,8 +199,9 @@ const std::vector<unsigned char> BIG_DIGITS = {
     0x12, 0x14,  // 214: then still
 };
 
-// Pixel for pixel the host port's screenshot of the same state, but where
-// the crosshair stands: each resolution, at the slowest and fastest speed.
+// Pixel for pixel the host port's screenshot of the same state, the
+// crosshair included (the host's pointer put where the console's is): each
+// resolution, at the slowest and fastest speed.
 TEST_F(Wii, GameScreenEqualsTheHostScreenshot) {
     if (!fs::is_directory(SUITE)) GTEST_SKIP() << "no test programs at " << SUITE;
     card.add("CHIP8/2-ibm-logo.ch8", readFile(SUITE / "2-ibm-logo.ch8"));
@@ -240,7 +241,7 @@ TEST_F(Wii, GameScreenEqualsTheHostScreenshot) {
         // Again with the pointer where the console has it.
         host = runApp({"--card", one.root}, script(presses(2, choose), x, y), 300);
         std::string where;
-        EXPECT_EQ(differences(shown, hostPicture(host), x, y, 11, where), 0) << where;
+        EXPECT_EQ(differences(shown, hostPicture(host), where), 0) << where;
         emu.press(B::Home);
         ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
     }
@@ -282,7 +283,7 @@ TEST_F(Wii, MappedButtonLightsItsSquareAndHomeOpensTheMenu) {
     AppRun host = runApp({"--card", card.root}, script(press(2, "A") + "10 UP\n", x, y), 200);
     ASSERT_EQ(host.status, 0) << host.err;
     std::string where;
-    EXPECT_EQ(differences(held, hostPicture(host), x, y, 11, where), 0) << where;
+    EXPECT_EQ(differences(held, hostPicture(host), where), 0) << where;
 
     Picture released = emu.waitFor([](const Picture& p) { return keysLit(p).empty(); }, 10);
     EXPECT_EQ(keysLit(released), "");
@@ -420,7 +421,7 @@ TEST_F(Wii, PointerFollowsTheMouseAndPressesASquare) {
                          200);
     ASSERT_EQ(host.status, 0) << host.err;
     std::string where;
-    EXPECT_EQ(differences(pressed, hostPicture(host), x, y, 11, where), 0) << where;
+    EXPECT_EQ(differences(pressed, hostPicture(host), where), 0) << where;
 }
 
 // Quit ends the program; with no loader to return to, the emulator stops.

@@ -131,12 +131,11 @@ bool pointerAt(const Picture& p, int& x, int& y) {
     return false;
 }
 
-long differences(const Picture& a, const Picture& b, int skipX, int skipY, int margin, std::string& where) {
+long differences(const Picture& a, const Picture& b, std::string& where) {
     long count = 0;
     where.clear();
     for (int y = 0; y < a.height; y++)
         for (int x = 0; x < a.width; x++) {
-            if (x >= skipX - margin && x <= skipX + margin && y >= skipY - margin && y <= skipY + margin) continue;
             long pa = a.pixel(x, y), pb = b.pixel(x, y);
             if (pa == pb) continue;
             if (count++ < 5) {

@@ -29,8 +29,8 @@ std::string counterShown(const Picture& p, const std::vector<unsigned char>& gly
 // The pointer's dot: its position, or false when it is not in sight.
 bool pointerAt(const Picture& p, int& x, int& y);
 
-// The pixels in which two pictures differ, outside the square of `margin`
-// pixels around (skipX, skipY); a few of them described in `where`.
-long differences(const Picture& a, const Picture& b, int skipX, int skipY, int margin, std::string& where);
+// The pixels in which two pictures differ; a few of them described in
+// `where`.
+long differences(const Picture& a, const Picture& b, std::string& where);
 
 #endif
