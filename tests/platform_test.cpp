@@ -2,8 +2,11 @@
 // scans, the console, the drawing kit's pixel rules and font, the card.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fat.h>
@@ -298,6 +301,66 @@ TEST(Card, PathsResolveInsideTheCardOnly) {
     dirclose(dir);
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "game", "link", "up"}));
     EXPECT_EQ(diropen("/SCHIP"), nullptr);
+    host::resetPlatform();
+}
+
+// The narrow interfaces as they behave where off_t and ino_t are 32 bits
+// wide, on a file system of 64-bit entry offsets and inode numbers: they
+// fail with EOVERFLOW (bound in this test binary with --wrap).
+bool narrowOverflows = false;
+
+}  // namespace
+
+extern "C" {
+struct dirent* __real_readdir(DIR* dir);
+int __real_fstat(int fd, struct stat* st);
+int __real_fstatat(int dirfd, const char* path, struct stat* st, int flags);
+struct dirent* __wrap_readdir(DIR* dir) {
+    if (!narrowOverflows) return __real_readdir(dir);
+    errno = EOVERFLOW;
+    return nullptr;
+}
+int __wrap_fstat(int fd, struct stat* st) {
+    if (!narrowOverflows) return __real_fstat(fd, st);
+    errno = EOVERFLOW;
+    return -1;
+}
+int __wrap_fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    if (!narrowOverflows) return __real_fstatat(dirfd, path, st, flags);
+    errno = EOVERFLOW;
+    return -1;
+}
+}
+
+namespace {
+
+TEST(Card, FoldersAndFilesReadWhereTheNarrowInterfacesOverflow) {
+    Card card("wide");
+    card.add("CHIP8/game", {1, 2, 3});
+    host::resetPlatform();
+    host::config() = host::Config();
+    host::config().card = card.root;
+    ASSERT_TRUE(fatInitDefault());
+    narrowOverflows = true;
+
+    DIR_ITER* dir = diropen("/CHIP8");
+    ASSERT_NE(dir, nullptr);
+    char name[NAME_MAX + 1];
+    struct stat st;
+    std::set<std::string> names;
+    while (dirnext(dir, name, &st) == 0) {
+        names.insert(name);
+        if (std::string(name) == "game") {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_size, 3);
+        }
+    }
+    dirclose(dir);
+    FILE* f = fopen("/CHIP8/game", "rb");
+    narrowOverflows = false;
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "game"}));
+    ASSERT_NE(f, nullptr);
+    fclose(f);
     host::resetPlatform();
 }
 

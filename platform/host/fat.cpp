@@ -1,6 +1,12 @@
 // Storage: the card is a host folder holding CHIP8/ and SCHIP/. Once it is
 // mounted, absolute paths of the default device resolve inside it and can
 // never reach outside it, neither through ".." nor through symbolic links.
+//
+// Folders and file status are read through the 64-bit interfaces (readdir64,
+// fstat64): where off_t and ino_t are 32 bits wide, the plain ones fail with
+// EOVERFLOW on a file system of 64-bit entry offsets or inode numbers, and
+// every folder would look empty. The build itself keeps the plain types, so
+// that the system's calls of fopen and time stay those the link binds here.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -13,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,7 +51,7 @@ int cardOpen(const char* path, int flags, mode_t mode) {
     std::string rel = relative(path);
     struct open_how how;
     memset(&how, 0, sizeof how);
-    how.flags = (unsigned long long)(flags | O_CLOEXEC);
+    how.flags = (unsigned long long)(flags | O_CLOEXEC | O_LARGEFILE);
     how.mode = (flags & O_CREAT) ? mode : 0;
     how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
     long fd = syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how);
@@ -72,7 +79,7 @@ int cardOpen(const char* path, int flags, mode_t mode) {
     }
     if (dir < 0) return -1;
     const char* last = parts.empty() ? "." : parts.back().c_str();
-    int result = openat(dir, last, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    int result = openat(dir, last, flags | O_NOFOLLOW | O_CLOEXEC | O_LARGEFILE, mode);
     int saved = errno;
     close(dir);
     errno = saved;
@@ -117,7 +124,7 @@ DIR_ITER* diropen(const char* path) {
         return nullptr;
     }
     DIR_ITER* it = new DIR_ITER{fd, {}, 0};
-    while (struct dirent* e = readdir(dir)) it->names.push_back(e->d_name);
+    while (struct dirent64* e = readdir64(dir)) it->names.push_back(e->d_name);
     closedir(dir);
     std::sort(it->names.begin(), it->names.end());
     std::stable_partition(it->names.begin(), it->names.end(),
@@ -129,8 +136,17 @@ int dirnext(DIR_ITER* dir, char* filename, struct stat* filestat) {
     if (!dir || dir->next >= dir->names.size()) return -1;
     const std::string& name = dir->names[dir->next++];
     if (filename) snprintf(filename, NAME_MAX + 1, "%s", name.c_str());
-    if (filestat && fstatat(dir->fd, name.c_str(), filestat, AT_SYMLINK_NOFOLLOW) != 0)
+    if (filestat) {
+        // The entry's type and size, in the caller's narrower record.
         memset(filestat, 0, sizeof *filestat);
+        struct stat64 st;
+        if (fstatat64(dir->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            filestat->st_mode = st.st_mode;
+            filestat->st_nlink = st.st_nlink;
+            const off_t largest = std::numeric_limits<off_t>::max();
+            filestat->st_size = st.st_size > largest ? largest : (off_t)st.st_size;
+        }
+    }
     return 0;
 }
 
@@ -162,8 +178,8 @@ FILE* __wrap_fopen(const char* path, const char* mode) {
     // entry that is not a regular file.
     int fd = cardOpen(path, flags | O_NONBLOCK, 0644);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    struct stat64 st;
+    if (fstat64(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = EISDIR;
         return nullptr;
