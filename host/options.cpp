@@ -12,6 +12,9 @@
 
 namespace {
 
+// The last second the system's clock holds: it keeps the second in an int.
+const long long LATEST_SECOND = 2147483647LL;
+
 bool isFolder(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -43,7 +46,7 @@ const char* usageText() {
         "  --screenshot FILE  when the run ends, write the picture on screen (640x480 PNG)\n"
         "  --text FILE        when the run ends, write the text screen's text\n"
         "  --trace FILE       write one line per game pass: pass, pc, word, V0-VF, I, sp, timers\n"
-        "  --clock S          the headless clock's start in seconds (default 0)\n"
+        "  --clock S          the headless clock's start in seconds, 0 to 2147483647 (default 0)\n"
         "  --scale N          window scale factor (default: the largest that fits)\n"
         "  --fullscreen       start in fullscreen\n"
         "  --help             show this text\n"
@@ -112,8 +115,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.config.frames = n;
         } else if (arg == "--clock") {
             if (!value(v)) return false;
-            if (!parseWhole(v, 0, 1000000000000LL, n)) {
-                error = "--clock needs a whole number of seconds from 0, not \"" + v + "\"";
+            if (!parseWhole(v, 0, LATEST_SECOND, n)) {
+                error = "--clock needs a whole number of seconds from 0 to " + std::to_string(LATEST_SECOND) +
+                        " (the system keeps the second in 32 bits), not \"" + v + "\"";
                 return false;
             }
             o.config.clockStart = n;
@@ -128,6 +132,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option \"" + arg + "\"";
             return false;
         }
+    }
+    if (o.config.headless && o.config.frames > 0 && o.config.clockStart + o.config.frames / 60 > LATEST_SECOND) {
+        error = "--clock " + std::to_string(o.config.clockStart) + " with --frames " +
+                std::to_string(o.config.frames) + " takes the clock past " + std::to_string(LATEST_SECOND) +
+                " (the system keeps the second in 32 bits)";
+        return false;
     }
     return true;
 }

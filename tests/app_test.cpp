@@ -212,6 +212,9 @@ TEST(AppOptions, BadOptionsAreErrors) {
         {{"--frames", "ten"}, "--frames"},
         {{"--scale", "0"}, "--scale"},
         {{"--clock", "-1"}, "--clock"},
+        {{"--clock", "2147483648"}, "from 0 to 2147483647"},
+        {{"--clock", "99999999999999"}, "from 0 to 2147483647"},
+        {{"--clock", "2147483640", "--frames", "600"}, "takes the clock past 2147483647"},
         {{"--input", "/nonexistent/script"}, "/nonexistent/script"},
         {{"--screenshot", "/nonexistent/dir/shot.png"}, "/nonexistent/dir/shot.png"},
     };

@@ -267,6 +267,15 @@ TEST_F(Game, CounterReadsZeroThenTheFrameRate) {
     EXPECT_TRUE(showsText(play(ONE_PIXEL, "", 122), 100, 440, "60 FPS"));
 }
 
+TEST_F(Game, CounterAtTheLastSecondsTheClockHolds) {
+    // The clock reaches 2147483647, the last second the system holds, at
+    // the end of the run.
+    card.add("CHIP8/game", ONE_PIXEL);
+    AppRun run = runApp({"--card", card.root, "--clock", "2147483645"}, "1 A\n2 -\n", 122);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(showsText(run, 100, 440, "60 FPS"));
+}
+
 TEST_F(Game, HomeAtTheSecondPollMakesTheNextHomeQuit) {
     // HOME reaches the remote between the two polls of game pass 10: the
     // game goes on; the next HOME ends the program instead of the menu.
