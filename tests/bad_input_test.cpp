@@ -283,6 +283,28 @@ TEST(BadInput, NamesWithSpacesAndPercentSignsShowLiterally) {
     }
 }
 
+TEST(BadInput, ControlCharactersInNamesShowAsQuestionMarks) {
+    Deadline deadline(60);
+    Card card("control-names");
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {std::string(29, '\n'), std::string(29, '?')},  // would scroll the title away
+        {"\x1b[2J\x1b[Hgone", "?[2J?[Hgone"},           // escape sequences of a terminal
+        {"tab\there\x7f", "tab?here?"},
+        {"x\rQuit", "x?Quit"},                          // would print over the line
+    };
+    for (const Case& c : cases) card.add("CHIP8/" + c.name, LIGHTS_A_ROW);
+    // Byte order: 0x0A, 0x1B, "t", "x".
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, "CHIP8/" + cases[i].shown, 1)) << cases[i].shown;
+        std::vector<std::string> moves = times(i, "RIGHT");
+        moves.push_back("A");
+        AppRun run = runApp({"--card", card.root}, presses(1, moves), 1 + 2 * (long)moves.size() + 4);
+        EXPECT_EQ(cell(run, 0, 0), LIT) << cases[i].shown << " loads under its own name";
+    }
+}
+
 TEST(BadInput, FortyEntriesAreKept) {
     Deadline deadline(120);
     for (int entries : {41, 100}) {
