@@ -249,7 +249,21 @@ TEST(Console, ClearsPrintsAndWipes) {
     EXPECT_GT(lit, 0);
     EXPECT_EQ(other, 0);
 
+    // Wiped and printed again into the buffer on screen: what is on screen
+    // stays the picture and text of the last retrace until the next one.
     CON_Init(fb, 20, 20, 640, 480, 1280);
+    EXPECT_EQ(host::consoleText(), "");
+    EXPECT_EQ(host::screenPicture(), pic);
+    EXPECT_EQ(host::screenText(), "\n\n\n       -- Menu --\n -> Quit\n");
+    printf("\n -> %s", "Back");
+    EXPECT_EQ(host::screenPicture(), pic);
+    EXPECT_EQ(host::screenText(), "\n\n\n       -- Menu --\n -> Quit\n");
+    VIDEO_WaitVSync();
+    EXPECT_EQ(host::screenText(), "\n -> Back\n");
+    EXPECT_NE(host::screenPicture(), pic);
+
+    CON_Init(fb, 20, 20, 640, 480, 1280);
+    VIDEO_WaitVSync();
     EXPECT_EQ(host::consoleText(), "");
     pic = host::screenPicture();
     for (u8 b : pic) ASSERT_EQ(b, 0);

@@ -16,6 +16,9 @@ struct Framebuffer {
 void* allocate(int width, int height, int bytesPerPixel);
 const Framebuffer* find(const void* data);
 const Framebuffer* shown();
+// Called before drawing into a frame buffer: when it is the one on screen,
+// its picture as of the last retrace is kept as the picture on screen.
+void beforeDrawing(const void* data);
 // The window side: handles window events, hands input events to the remote.
 void pumpEvents();
 // Window pixel to frame coordinates.

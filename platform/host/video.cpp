@@ -37,6 +37,13 @@ const void* committed = nullptr;
 const void* onScreen = nullptr;
 long long retraceCount = 0;
 
+// The picture on screen as of the last retrace, kept from the moment
+// something draws into the frame buffer on screen (the text console draws
+// into the buffer it shows) until the next retrace.
+std::vector<u8> keptPixels;
+video::Framebuffer kept;
+bool keeping = false;
+
 // Window side.
 SDL_Window* window = nullptr;
 std::vector<u32> windowPixels;  // a frame buffer converted to 0xAARRGGBB words
@@ -275,6 +282,17 @@ const Framebuffer* find(const void* data) {
 
 const Framebuffer* shown() { return find(onScreen); }
 
+void beforeDrawing(const void* data) {
+    if (keeping || !data || data != onScreen) return;
+    const Framebuffer* fb = find(data);
+    if (!fb) return;
+    size_t size = (size_t)fb->width * fb->height * fb->bytesPerPixel;
+    keptPixels.assign((const u8*)fb->data, (const u8*)fb->data + size);
+    kept = *fb;
+    kept.data = keptPixels.data();
+    keeping = true;
+}
+
 void pumpEvents() {
     if (!window) return;
     SDL_Event event;
@@ -324,6 +342,7 @@ void reset() {
     buffers.clear();
     nextBuffer = committed = onScreen = nullptr;
     retraceCount = 0;
+    keeping = false;
 }
 
 }  // namespace video
@@ -334,7 +353,8 @@ long long retraces() { return retraceCount; }
 
 std::vector<u8> screenPicture() {
     std::vector<u32> argb(SCREEN_W * SCREEN_H, 0xFF000000u);
-    if (const video::Framebuffer* fb = video::shown()) convert(*fb, argb.data());
+    if (keeping) convert(kept, argb.data());
+    else if (const video::Framebuffer* fb = video::shown()) convert(*fb, argb.data());
     std::vector<u8> rgb(SCREEN_W * SCREEN_H * 3);
     for (int i = 0; i < SCREEN_W * SCREEN_H; i++) {
         rgb[3 * i] = (argb[i] >> 16) & 0xFF;
@@ -365,13 +385,12 @@ void VIDEO_SetNextFramebuffer(void* fb) {
 void VIDEO_Flush(void) { committed = nextBuffer; }
 
 void VIDEO_WaitVSync(void) {
+    if (window) waitRetrace();
+    onScreen = committed;
+    keeping = false;
     if (window) {
-        waitRetrace();
-        onScreen = committed;
         presentWindow();
         video::pumpEvents();
-    } else {
-        onScreen = committed;
     }
     retraceCount++;
     long long limit = host::config().frames;
