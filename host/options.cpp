@@ -4,9 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "numbers.h"
 #include "script.h"
 
@@ -149,19 +146,7 @@ bool checkOptions(Options& o, std::string& error) {
         return false;
     }
     if (!o.input.empty()) {
-        struct stat st;
-        std::ifstream in(o.input);
-        if (stat(o.input.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !in) {
-            error = "cannot read the script \"" + o.input + "\"";
-            return false;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string why;
-        if (!parseScript(text.str(), o.config.script, why)) {
-            error = o.input + ": " + why;
-            return false;
-        }
+        if (!readScript(o.input, o.config.script, error)) return false;
         o.config.scripted = true;
     }
     return true;

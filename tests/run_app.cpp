@@ -30,6 +30,10 @@ long AppRun::pixel(int x, int y) const {
 }
 
 AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
+    return runWhile(args, nullptr, noDisplay);
+}
+
+AppRun runWhile(const std::vector<std::string>& args, const std::function<void(pid_t)>& during, bool noDisplay) {
     AppRun run;
     std::string errPath = tempPath("stderr"), outPath = tempPath("stdout");
     pid_t pid = fork();
@@ -52,6 +56,7 @@ AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    if (during && pid > 0) during(pid);
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
