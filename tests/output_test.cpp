@@ -108,7 +108,6 @@ TEST_F(Outputs, ScreenshotIntoAFifoWithAReader) {
 // An output whose reader does not read holds the program up in its write;
 // SIGINT and SIGTERM still end it, at once.
 TEST_F(Outputs, StopWhileAnOutputWaitsForItsReader) {
-    Deadline deadline(60);
     std::string play = write("play.txt", "1 A\n2 -\n");
     struct Case {
         const char* option;
@@ -120,6 +119,7 @@ TEST_F(Outputs, StopWhileAnOutputWaitsForItsReader) {
     };
     for (const Case& c : cases) {
         for (int sig : {SIGINT, SIGTERM}) {
+            Deadline deadline(20);
             std::string fifo = card.path("fifo");
             ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
             int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -142,6 +142,7 @@ TEST_F(Outputs, StopWhileAnOutputWaitsForItsReader) {
 // waits for its script.
 TEST_F(Outputs, SignalsWhileTheScriptIsRead) {
     Deadline deadline(60);
+    signal(SIGPIPE, SIG_IGN);  // should the program be gone, the write fails
     std::string fifo = card.path("script.fifo"), text = card.path("text.txt");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
