@@ -355,10 +355,38 @@ TEST(BadInput, ScriptSizes) {
                               ": the script goes past 64 MiB: ", 0), 0u) << r.err;
 }
 
+// A program given on the command line must be one readable file, alone.
+TEST(BadInput, ProgramThatCannotBePlayed) {
+    Deadline deadline(60);
+    Card card("bad-program");
+    card.add("a.ch8", LIGHTS_A_ROW);
+    card.add("b.ch8", LIGHTS_A_ROW);
+    card.folder("folder.ch8");
+    ASSERT_EQ(mkfifo(card.path("fifo.ch8").c_str(), 0644), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{card.path("missing.ch8")}, "cannot read the program \"" + card.path("missing.ch8") + "\""},
+        {{card.path("folder.ch8")}, "cannot read the program"},
+        {{card.path("fifo.ch8")}, "cannot read the program"},
+        {{card.path("a.ch8"), card.path("b.ch8")}, "one program at a time"},
+        {{card.path("a.ch8"), "--card", card.root}, "a program or --card, not both"},
+        {{"--schip", "--card", card.root}, "--schip is for a program given on the command line"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        AppRun run = runRaw(args);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_EQ(run.err.rfind("pointchip: " + c.says, 0), 0u) << run.err;
+    }
+}
+
 TEST(BadInput, UnknownOption) {
     Deadline deadline(60);
     Card card("options");
-    for (const std::string& option : std::vector<std::string>{"--bogus", "-x", "game.ch8", "--card=" + card.root, "--"}) {
+    for (const std::string& option : std::vector<std::string>{"--bogus", "-x", "--card=" + card.root, "--"}) {
         AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, option});
         EXPECT_EQ(run.status, 2) << option;
         EXPECT_EQ(run.err, "pointchip: unknown option \"" + option + "\"\nTry 'pointchip --help'.\n");

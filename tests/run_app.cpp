@@ -46,6 +46,7 @@ AppRun runWhile(const std::vector<std::string>& args, const std::function<void(p
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
+            unsetenv("XDG_RUNTIME_DIR");
         }
         std::vector<char*> argv;
         std::string binary = POINTCHIP_BINARY;
