@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libgtest-dev libbenchmark-dev
-          clang libclang-rt-14-dev xvfb xdotool x11-apps python3)
+          clang libclang-rt-14-dev xvfb xdotool x11-apps x11-utils dbus-daemon shared-mime-info python3)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -17,7 +17,7 @@ CHECK=$2
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
     exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
 fi
-for tool in Xvfb xdotool xwd xprop; do
+for tool in Xvfb xdotool xwd xprop xwininfo; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 

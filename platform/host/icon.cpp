@@ -2,23 +2,23 @@
 
 namespace {
 
-// The game screen in small: the display with a lit sprite, the crosshair
-// and its dot, the keypad with one key held.
+// The game screen in small: the display with two paddles, a net and a
+// ball lit, the crosshair and its dot, the keypad with one key held.
 const char* const ART[ICON_SIZE] = {
     "................................",
     "................................",
     "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
-    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
-    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
-    "..kkkkkkkkkkkrkkkkrkkkkkkkkkkk..",
-    "..kkkkkkkkkkkkrkkrkkkkkkkkkkkk..",
-    "..kkkkkkkkkkkrrrrrrkkkkkkkkkkk..",
-    "..kkkkkkkkkkrrkrrkrrkkkkkkkkkk..",
-    "..kkkkkkkkkrrrrrrrrrrkkkkkkkkk..",
-    "..kkkkkkkkkrkrrrrrrkrkkkkkkkkk..",
-    "..kkkkkkkkkrkrkkkkrkrkkkkkkkkk..",
-    "..kkkkkkkkkkkkrrkrrkkkkkkkkkkk..",
-    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
+    "..kkkkkkkkkkkkkkrkkkkkkkkkkkkk..",
+    "..kkrkkkkkkkkkkkkkkkkkkkkkkkkk..",
+    "..kkrkkkkkkkkkkkrkkkkkkkkkkkkk..",
+    "..kkrkkkkkkkkkkkkkkkkkkkkkkkkk..",
+    "..kkrkkkkkkkkkkkrkkkkrrkkkkkkk..",
+    "..kkrkkkkkkkkkkkkkkkkrrkkkkkkk..",
+    "..kkkkkkkkkkkkkkrkkkkkkkkkkrkk..",
+    "..kkkkkkkkkkkkkkkkkkkkkkkkkrkk..",
+    "..kkkkkkkkkkkkkkrkkkkkkkkkkrkk..",
+    "..kkkkkkkkkkkkkkkkkkkkkkkkkrkk..",
+    "..kkkkkkkkkkkkkkrkkkkkkkkkkrkk..",
     "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
     "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
     "................................",
