@@ -3,7 +3,7 @@
 # they are missing.
 set -euo pipefail
 
-PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libgtest-dev libbenchmark-dev
+PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev
           clang libclang-rt-14-dev xvfb xdotool x11-apps x11-utils dbus-daemon shared-mime-info python3)
 missing=()
 for p in "${PACKAGES[@]}"; do
