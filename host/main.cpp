@@ -38,8 +38,10 @@ void writeScreenshot() {
     if (!file) return report(error);
     std::string why;
     if (!writePng(file, host::screenPicture(), 640, 480, why)) {
+        bool dropped = ferror(file) && screenshot.dropped(errno);
         fclose(file);
-        return report(screenshot.failure(why));
+        if (!dropped) report(screenshot.failure(why));
+        return;
     }
     if (!screenshot.close(file, error)) report(error);
 }
@@ -55,7 +57,8 @@ void writeText() {
     if (fwrite(shown.data(), 1, shown.size(), file) != shown.size()) {
         int err = errno;
         fclose(file);
-        return report(text.failure(err));
+        if (!text.dropped(err)) report(text.failure(err));
+        return;
     }
     if (!text.close(file, error)) report(error);
 }
@@ -68,9 +71,13 @@ void scanSeen() {
     if (int sig = stopAsked()) exit(128 + sig);
 }
 
-// When the run ends, however it ends.
+// When the run ends, however it ends. Ended by a stop signal, it writes
+// into pipes only what their readers take at once.
 void endOfRun() {
     runEnds();
+    if (stopAsked()) {
+        for (Output* output : {&trace, &screenshot, &text}) output->stopWaiting();
+    }
     if (!endTrace()) outputFailed = true;
     writeScreenshot();
     writeText();

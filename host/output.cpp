@@ -66,6 +66,15 @@ bool Output::prepare(const std::string& path, std::string& error) {
     return true;
 }
 
+void Output::stopWaiting() {
+    if (heldFd_ < 0) return;
+    // The streams of open() share the held file's status flags.
+    fcntl(heldFd_, F_SETFL, fcntl(heldFd_, F_GETFL) | O_NONBLOCK);
+    waits_ = false;
+}
+
+bool Output::dropped(int err) const { return !waits_ && (err == EAGAIN || err == EWOULDBLOCK); }
+
 FILE* Output::open(std::string& error) {
     FILE* file = nullptr;
     if (heldFd_ >= 0) {
@@ -91,7 +100,7 @@ bool Output::close(FILE* file, std::string& error) {
         else if (ferror(file)) err = EIO;
     }
     if (fclose(file) != 0 && err == 0) err = errno;
-    if (err == 0) return true;
+    if (err == 0 || dropped(err)) return true;
     error = failure(err);
     return false;
 }

@@ -22,6 +22,11 @@ public:
     bool wanted() const { return !path_.empty(); }
     // A FIFO, pipe or device, whose writes may wait for its reader.
     bool mayWait() const { return heldFd_ >= 0; }
+    // From now on writes do not wait: what the reader does not take at once
+    // is dropped (when the run ends on a stop signal).
+    void stopWaiting();
+    // A write that failed with `err` was dropped as stopWaiting asks.
+    bool dropped(int err) const;
     const std::string& path() const { return path_; }
 
     // A stream that writes the file from its start (a regular file is
@@ -39,6 +44,7 @@ private:
     const char* what_;
     std::string path_;
     int heldFd_ = -1;  // a FIFO or device, held from prepare()
+    bool waits_ = true;
 };
 
 #endif

@@ -25,9 +25,10 @@ u32 passCounter = 0, passWord = 0;
 
 // A failed write ends the trace; the run goes on.
 void fail(int err) {
-    fprintf(stderr, "pointchip: %s\n", output->failure(err).c_str());
     fclose(file);
     file = nullptr;
+    if (output->dropped(err)) return;
+    fprintf(stderr, "pointchip: %s\n", output->failure(err).c_str());
     failed = true;
 }
 

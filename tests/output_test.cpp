@@ -106,7 +106,8 @@ TEST_F(Outputs, ScreenshotIntoAFifoWithAReader) {
 }
 
 // An output whose reader does not read holds the program up in its write;
-// SIGINT and SIGTERM still end it, at once.
+// SIGINT and SIGTERM still end it, at once. A run ended by them writes into
+// a pipe only what its reader takes, and does not wait for more.
 TEST_F(Outputs, StopWhileAnOutputWaitsForItsReader) {
     std::string play = write("play.txt", "1 A\n2 -\n");
     struct Case {
@@ -116,6 +117,7 @@ TEST_F(Outputs, StopWhileAnOutputWaitsForItsReader) {
     } cases[] = {
         {"--trace", FOREVER, "during the run"},
         {"--screenshot", "10", "at the end of the run"},  // the menu's picture is over 4 KiB
+        {"--screenshot", FOREVER, "when the stop ends the run"},
     };
     for (const Case& c : cases) {
         for (int sig : {SIGINT, SIGTERM}) {
