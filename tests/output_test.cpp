@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,19 @@ struct Outputs : ::testing::Test {
     }
 };
 
+// Waits, for at most a few seconds, until the process catches the signal:
+// sent before, it would end the process.
+bool awaitHandler(pid_t pid, int sig) {
+    for (int i = 0; i < 500; i++) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1))
+                return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 // Reads the file until it decodes as a whole PNG (a picture being written
 // does not), for at most a few seconds.
 std::vector<unsigned char> awaitPicture(const std::string& path) {
@@ -54,25 +68,30 @@ std::vector<unsigned char> awaitPicture(const std::string& path) {
 // picture or text taken at any moment is that of the last retrace, whole.
 TEST_F(Outputs, ATextScreenIsTakenWholeAtAnyMoment) {
     Deadline deadline(60);
-    const std::string script = "1 DOWN\n2 -\n";
-    std::vector<unsigned char> menu = pictureAfter(script, 5);
+    std::vector<unsigned char> menu = pictureAfter("", 5);
     ASSERT_EQ(menu.size(), 640u * 480u * 3u);
+    const std::vector<unsigned char> black(menu.size(), 0);
     for (int sig : {SIGINT, SIGTERM}) {
         std::string shot = card.path("shot.png"), text = card.path("text.txt");
         std::vector<unsigned char> asked;
-        AppRun run = runWhile({"--headless", "--frames", FOREVER, "--card", card.root, "--input", write("s.txt", script),
-                               "--screenshot", shot, "--text", text},
+        AppRun run = runWhile({"--headless", "--frames", FOREVER, "--card", card.root, "--screenshot", shot,
+                               "--text", text},
                               [&](pid_t pid) {
-                                  std::this_thread::sleep_for(300ms);
-                                  kill(pid, SIGUSR1);
-                                  asked = awaitPicture(shot);
+                                  // Asked for until the menu is on screen: the first
+                                  // picture that is not black.
+                                  if (!awaitHandler(pid, SIGUSR1)) return;
+                                  for (int i = 0; i < 20 && (asked.empty() || asked == black); i++) {
+                                      unlink(shot.c_str());
+                                      kill(pid, SIGUSR1);
+                                      asked = awaitPicture(shot);
+                                  }
                                   kill(pid, sig);
                               });
         EXPECT_EQ(run.status, 128 + sig) << run.err;
         EXPECT_TRUE(asked == menu) << "the picture asked for with SIGUSR1, signal " << sig;
         EXPECT_TRUE(awaitPicture(shot) == menu) << "the picture at the end, signal " << sig;
         std::vector<unsigned char> t = readFile(text);
-        EXPECT_EQ(std::string(t.begin(), t.end()), menuText(1, "CHIP8/game.ch8", 1)) << sig;
+        EXPECT_EQ(std::string(t.begin(), t.end()), menuText(0, "CHIP8/game.ch8", 1)) << sig;
         unlink(shot.c_str());
     }
 }
@@ -130,6 +149,7 @@ TEST_F(Outputs, StopWhileAnOutputWaitsForItsReader) {
             std::vector<std::string> args = {"--headless", "--frames", c.frames, "--card", card.root, c.option, fifo};
             if (std::string(c.option) == "--trace") args.insert(args.end(), {"--input", play});
             AppRun run = runWhile(args, [&](pid_t pid) {
+                EXPECT_TRUE(awaitHandler(pid, sig));
                 std::this_thread::sleep_for(500ms);
                 kill(pid, sig);
             });
@@ -160,6 +180,8 @@ TEST_F(Outputs, SignalsWhileTheScriptIsRead) {
                               [&](pid_t pid) {
                                   // Opened once the program opens it to read.
                                   int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+                                  // The handlers are installed first, before the options are
+                                  // read; here the program waits for its script.
                                   kill(pid, c.sig);
                                   std::this_thread::sleep_for(100ms);
                                   const char script[] = "1 DOWN\n2 -\n";
