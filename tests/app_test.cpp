@@ -257,8 +257,9 @@ TEST(AppOptions, BadOptionsAreErrors) {
 TEST(AppOptions, HelpListsOptionsAndControls) {
     AppRun run = runRaw({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"--card", "--headless", "--frames", "--input", "--screenshot", "--text", "--trace",
-                             "--clock", "--scale", "--fullscreen", "Escape", "F11", "game controller"})
+    for (const char* word : {"PROGRAM", "--card", "--schip", "--headless", "--frames", "--input", "--screenshot",
+                             "--text", "--trace", "--clock", "--scale", "--fullscreen", "Escape", "F11",
+                             "1 2 3 4 / Q W E R", "A S D F / Z X C V", "N M + -", "game controller"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 

@@ -160,8 +160,6 @@ void toggleFullscreen() {
     measureWindow();
 }
 
-void convert(const video::Framebuffer& fb, u32* out) { video::toArgb(fb, out); }
-
 // Row y of the picture, 640 words of 0xAARRGGBB, into a surface of 32-bit
 // pixels with red, green and blue where the words have them, scaled; the
 // picture lies inside the surface.
@@ -274,7 +272,7 @@ void present(const video::Framebuffer* fb) {
         src = (const u32*)fb->data;
         stride = fb->width;
     } else if (fb) {
-        convert(*fb, converted.data());
+        video::toArgb(*fb, converted.data());
     } else {
         std::fill(converted.begin(), converted.end(), 0xFF000000u);
     }
