@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,19 +37,6 @@ struct Outputs : ::testing::Test {
         return runApp({"--card", card.root}, script, frames).rgb;
     }
 };
-
-// Waits, for at most a few seconds, until the process catches the signal:
-// sent before, it would end the process.
-bool awaitHandler(pid_t pid, int sig) {
-    for (int i = 0; i < 500; i++) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1))
-                return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
 
 // Reads the file until it decodes as a whole PNG (a picture being written
 // does not), for at most a few seconds.

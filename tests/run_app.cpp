@@ -104,3 +104,14 @@ std::string presses(long first, const std::vector<std::string>& buttons) {
     for (size_t i = 0; i < buttons.size(); i++) s += press(first + 2 * (long)i, buttons[i]);
     return s;
 }
+
+bool awaitHandler(pid_t pid, int sig) {
+    for (int i = 0; i < 500; i++) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1))
+                return true;
+        usleep(10000);
+    }
+    return false;
+}

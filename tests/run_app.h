@@ -31,6 +31,10 @@ AppRun runRaw(const std::vector<std::string>& args, bool noDisplay = false);
 AppRun runWhile(const std::vector<std::string>& args, const std::function<void(pid_t)>& during,
                 bool noDisplay = false);
 
+// Waits, for at most a few seconds, until the process catches the signal:
+// sent before, it would end the process.
+bool awaitHandler(pid_t pid, int sig);
+
 // Script lines: a press of the buttons at `frame`, released at the next
 // frame; and presses one after another, two frames apart from `first` on.
 std::string press(long frame, const std::string& buttons);
