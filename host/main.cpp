@@ -1,19 +1,17 @@
 // The host program: reads the options, sets the platform up and starts the
 // system, which owns the process from then on and ends it with exit().
 #include <errno.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "host.h"
 #include "options.h"
+#include "output.h"
 #include "picture.h"
+#include "signals.h"
 #include "trace.h"
 
 int systemMain();
@@ -21,80 +19,76 @@ int systemMain();
 namespace {
 
 Options options;
-volatile sig_atomic_t snapshotWanted = 0;
-volatile sig_atomic_t stopSignal = 0;
+Output screenshot("screenshot");
+Output text("text");
+Output trace("trace");
+bool outputFailed = false;
 
-void writeScreenshot(int& status) {
-    std::string error;
-    if (!options.screenshot.empty() &&
-        !writePng(options.screenshot, host::screenPicture(), 640, 480, error)) {
-        fprintf(stderr, "pointchip: cannot write the screenshot \"%s\": %s\n", options.screenshot.c_str(),
-                error.c_str());
-        status = 1;
-    }
+void report(const std::string& error) {
+    fprintf(stderr, "pointchip: %s\n", error.c_str());
+    outputFailed = true;
 }
 
-// SIGUSR1 asks for the screenshot of the picture on screen now; it is
-// written at the next poll of the remote, before anything new is shown.
-void askForSnapshot(int) { snapshotWanted = 1; }
+// The picture on screen, as of the last retrace.
+void writeScreenshot() {
+    if (!screenshot.wanted()) return;
+    std::string error;
+    PipeWrite guard(screenshot.mayWait());
+    FILE* file = screenshot.open(error);
+    if (!file) return report(error);
+    std::string why;
+    if (!writePng(file, host::screenPicture(), 640, 480, why)) {
+        bool dropped = ferror(file) && screenshot.dropped(errno);
+        fclose(file);
+        if (!dropped) report(screenshot.failure(why));
+        return;
+    }
+    if (!screenshot.close(file, error)) report(error);
+}
 
-// SIGINT and SIGTERM end the run at the next poll, through exit(), so that
-// what is asked for at the end of a run is still written.
-void askToStop(int sig) { stopSignal = sig; }
+// The text of the text screen on screen, as of the last retrace.
+void writeText() {
+    if (!text.wanted()) return;
+    std::string error;
+    PipeWrite guard(text.mayWait());
+    FILE* file = text.open(error);
+    if (!file) return report(error);
+    std::string shown = host::screenText();
+    if (fwrite(shown.data(), 1, shown.size(), file) != shown.size()) {
+        int err = errno;
+        fclose(file);
+        if (!text.dropped(err)) report(text.failure(err));
+        return;
+    }
+    if (!text.close(file, error)) report(error);
+}
 
+// At every poll of the remote: the trace, a screenshot asked for with
+// SIGUSR1, and a stop asked for with SIGINT or SIGTERM.
 void scanSeen() {
     traceScan();
-    if (snapshotWanted) {
-        snapshotWanted = 0;
-        int status = 0;
-        writeScreenshot(status);
-    }
-    if (stopSignal) exit(128 + stopSignal);
+    if (snapshotAsked()) writeScreenshot();
+    if (int sig = stopAsked()) exit(128 + sig);
 }
 
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A file the run writes must go into an existing folder, and not be one.
-bool writable(const std::string& path, const char* what, std::string& error) {
-    if (path.empty()) return true;
-    std::string dir = folderOf(path);
-    struct stat st;
-    const char* why = nullptr;
-    if (stat(dir.c_str(), &st) != 0) why = strerror(errno);
-    else if (!S_ISDIR(st.st_mode)) why = "its folder is a file";
-    else if (access(dir.c_str(), W_OK) != 0) why = strerror(errno);
-    else if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) why = "it is a folder";
-    if (why) {
-        error = std::string("cannot write the ") + what + " \"" + path + "\": " + why;
-        return false;
-    }
-    return true;
-}
-
-// When the run ends, however it ends.
+// When the run ends, however it ends. Ended by a stop signal, it writes
+// into pipes only what their readers take at once.
 void endOfRun() {
-    endTrace();
-    int status = 0;
-    writeScreenshot(status);
-    if (!options.text.empty()) {
-        std::ofstream out(options.text);
-        out << host::screenText();
-        if (!out) {
-            fprintf(stderr, "pointchip: cannot write the text \"%s\"\n", options.text.c_str());
-            status = 1;
-        }
+    runEnds();
+    if (stopAsked()) {
+        for (Output* output : {&trace, &screenshot, &text}) output->stopWaiting();
     }
+    if (!endTrace()) outputFailed = true;
+    writeScreenshot();
+    writeText();
     fflush(stderr);
-    if (status != 0) _exit(status);
+    if (outputFailed) _exit(1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    installSignals();
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
         fprintf(stderr, "pointchip: %s\nTry 'pointchip --help'.\n", error.c_str());
@@ -104,21 +98,16 @@ int main(int argc, char** argv) {
         fputs(usageText(), stdout);
         return 0;
     }
-    if (!checkOptions(options, error) || !writable(options.screenshot, "screenshot", error) ||
-        !writable(options.text, "text", error) || !writable(options.trace, "trace", error)) {
-        fprintf(stderr, "pointchip: %s\n", error.c_str());
-        return 2;
-    }
-    if (!options.trace.empty() && !startTrace(options.trace, error)) {
+    if (!checkOptions(options, error) || !screenshot.prepare(options.screenshot, error) ||
+        !text.prepare(options.text, error) || !trace.prepare(options.trace, error) ||
+        (trace.wanted() && !startTrace(trace, error))) {
         fprintf(stderr, "pointchip: %s\n", error.c_str());
         return 2;
     }
     host::config() = options.config;
     host::onScan = scanSeen;
     host::onFill = traceFill;
-    signal(SIGUSR1, askForSnapshot);
-    signal(SIGINT, askToStop);
-    signal(SIGTERM, askToStop);
     atexit(endOfRun);
+    runStarts();
     return systemMain();
 }

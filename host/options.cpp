@@ -1,16 +1,20 @@
 #include "options.h"
 
+#include <ctype.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "numbers.h"
 #include "script.h"
 
 namespace {
+
+// The last second the system's clock holds: it keeps the second in an int.
+const long long LATEST_SECOND = 2147483647LL;
+// The longest name of a game that the system lists.
+const size_t LONGEST_NAME = 29;
 
 bool isFolder(const std::string& path) {
     struct stat st;
@@ -27,32 +31,70 @@ std::string executableFolder() {
     return slash == std::string::npos ? "." : s.substr(0, slash);
 }
 
+// The program's name on its card: its file name, shortened to the longest
+// name the system lists (keeping the extension, marking the cut with '~').
+std::string programCardName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() <= LONGEST_NAME) return name;
+    size_t dot = name.rfind('.');
+    std::string extension = dot != std::string::npos && name.size() - dot <= 8 ? name.substr(dot) : "";
+    return name.substr(0, LONGEST_NAME - 1 - extension.size()) + "~" + extension;
+}
+
+// A program given on the command line is the only game of a card of its
+// own, listed in SCHIP/ for --schip or a .sc8 file, else in CHIP8/.
+bool checkProgram(Options& o, std::string& error) {
+    const std::string& path = o.config.program;
+    if (!o.config.card.empty()) {
+        error = "a program or --card, not both";
+        return false;
+    }
+    struct stat st;
+    int fd = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        error = "cannot read the program \"" + path + "\"";
+        return false;
+    }
+    close(fd);
+    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : ext) c = (char)tolower((unsigned char)c);
+    o.config.programSchip = o.schip || ext == ".sc8";
+    o.config.programName = programCardName(path);
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() {
     return
-        "usage: pointchip [options]\n"
+        "usage: pointchip [options] [PROGRAM]\n"
         "\n"
-        "Runs CHIP-8 and SUPER-CHIP programs from a card folder holding CHIP8/ and SCHIP/.\n"
+        "Runs CHIP-8 and SUPER-CHIP programs from a card folder holding CHIP8/ and SCHIP/,\n"
+        "or the one PROGRAM file given, as the only game of a card of its own.\n"
         "\n"
         "options:\n"
         "  --card DIR         the card folder (default: the demo card)\n"
+        "  --schip            list PROGRAM in SCHIP/ (also for a .sc8 file); else in CHIP8/\n"
         "  --headless         no window: virtual retraces, 60 per second\n"
         "  --frames N         end the run with status 0 after the N-th retrace\n"
         "  --input FILE       drive the remote with a script (lines FRAME[:SCAN] BUTTONS [X Y])\n"
         "  --screenshot FILE  when the run ends, write the picture on screen (640x480 PNG)\n"
         "  --text FILE        when the run ends, write the text screen's text\n"
         "  --trace FILE       write one line per game pass: pass, pc, word, V0-VF, I, sp, timers\n"
-        "  --clock S          the headless clock's start in seconds (default 0)\n"
-        "  --scale N          window scale factor (default: the largest that fits)\n"
+        "  --clock S          the headless clock's start in seconds, 0 to 2147483647 (default 0)\n"
+        "  --scale N          window scale by whole factors, N at the start (default: the picture\n"
+        "                     fills the window as far as 4:3 allows)\n"
         "  --fullscreen       start in fullscreen\n"
         "  --help             show this text\n"
         "\n"
         "controls (window):\n"
         "  mouse              the pointer; left button or Enter is A, right button B\n"
+        "  1 2 3 4 / Q W E R  the keypad's squares in its layout (1 2 3 C / 4 5 6 D /\n"
+        "  A S D F / Z X C V  7 8 9 E / A 0 B F): point at the square with A held, in a game\n"
         "  arrow keys         the D-pad\n"
         "  Escape             HOME (menu)\n"
-        "  1 2 + -            the buttons 1, 2, + and -\n"
+        "  N M + -            the buttons 1, 2, + and -\n"
         "  F11, Alt+Enter     fullscreen on and off\n"
         "  game controller    D-pad, A, B, X = 1, Y = 2, Start = +, Back = -, Guide = HOME;\n"
         "                     a stick moves the pointer\n";
@@ -89,6 +131,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.config.headless = true;
         } else if (arg == "--fullscreen") {
             o.config.fullscreen = true;
+        } else if (arg == "--schip") {
+            o.schip = true;
         } else if (arg == "--card") {
             if (!value(o.config.card)) return false;
             if (o.config.card.empty()) {
@@ -112,8 +156,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.config.frames = n;
         } else if (arg == "--clock") {
             if (!value(v)) return false;
-            if (!parseWhole(v, 0, 1000000000000LL, n)) {
-                error = "--clock needs a whole number of seconds from 0, not \"" + v + "\"";
+            if (!parseWhole(v, 0, LATEST_SECOND, n)) {
+                error = "--clock needs a whole number of seconds from 0 to " + std::to_string(LATEST_SECOND) +
+                        " (the system keeps the second in 32 bits), not \"" + v + "\"";
                 return false;
             }
             o.config.clockStart = n;
@@ -124,34 +169,42 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.config.scale = (int)n;
+        } else if (!arg.empty() && arg[0] != '-') {
+            if (!o.config.program.empty()) {
+                error = "one program at a time, not \"" + o.config.program + "\" and \"" + arg + "\"";
+                return false;
+            }
+            o.config.program = arg;
         } else {
             error = "unknown option \"" + arg + "\"";
             return false;
         }
     }
+    if (o.config.headless && o.config.frames > 0 && o.config.clockStart + o.config.frames / 60 > LATEST_SECOND) {
+        error = "--clock " + std::to_string(o.config.clockStart) + " with --frames " +
+                std::to_string(o.config.frames) + " takes the clock past " + std::to_string(LATEST_SECOND) +
+                " (the system keeps the second in 32 bits)";
+        return false;
+    }
     return true;
 }
 
 bool checkOptions(Options& o, std::string& error) {
-    if (o.config.card.empty()) o.config.card = defaultCard();
-    if (!isFolder(o.config.card)) {
-        error = "card folder \"" + o.config.card + "\" not found (give one with --card DIR, holding CHIP8/ and SCHIP/)";
+    if (!o.config.program.empty()) {
+        if (!checkProgram(o, error)) return false;
+    } else if (o.schip) {
+        error = "--schip is for a program given on the command line";
         return false;
+    } else {
+        if (o.config.card.empty()) o.config.card = defaultCard();
+        if (!isFolder(o.config.card)) {
+            error = "card folder \"" + o.config.card +
+                    "\" not found (give one with --card DIR, holding CHIP8/ and SCHIP/)";
+            return false;
+        }
     }
     if (!o.input.empty()) {
-        struct stat st;
-        std::ifstream in(o.input);
-        if (stat(o.input.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !in) {
-            error = "cannot read the script \"" + o.input + "\"";
-            return false;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string why;
-        if (!parseScript(text.str(), o.config.script, why)) {
-            error = o.input + ": " + why;
-            return false;
-        }
+        if (!readScript(o.input, o.config.script, error)) return false;
         o.config.scripted = true;
     }
     return true;

@@ -3,27 +3,27 @@
 #include <errno.h>
 #include <png.h>
 #include <setjmp.h>
-#include <stdio.h>
 #include <string.h>
 
-extern "C" FILE* __real_fopen(const char* path, const char* mode);
+namespace {
 
-bool writePng(const std::string& path, const std::vector<u8>& rgb, int width, int height, std::string& error) {
+// Failures are reported by the caller, warnings not at all.
+void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quietWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool writePng(FILE* file, const std::vector<u8>& rgb, int width, int height, std::string& error) {
     if (rgb.size() < (size_t)width * height * 3) {
         error = "picture too small";
         return false;
     }
-    FILE* file = __real_fopen(path.c_str(), "wb");
-    if (!file) {
-        error = strerror(errno);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        fclose(file);
-        error = "PNG encoding failed";
+        // libpng gives up on a short write of the file.
+        error = ferror(file) ? strerror(errno) : "PNG encoding failed";
         return false;
     }
     png_init_io(png, file);
@@ -34,9 +34,5 @@ bool writePng(const std::string& path, const std::vector<u8>& rgb, int width, in
     for (int y = 0; y < height; y++) png_write_row(png, (png_bytep)&rgb[(size_t)y * width * 3]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (fclose(file) != 0) {
-        error = strerror(errno);
-        return false;
-    }
     return true;
 }

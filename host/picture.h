@@ -2,13 +2,15 @@
 #ifndef POINTCHIP_HOST_PICTURE_H
 #define POINTCHIP_HOST_PICTURE_H
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
 #include <gccore.h>
 
-// Writes R, G, B bytes of width by height pixels. False, with errno's
-// message in `error`, when the file cannot be written.
-bool writePng(const std::string& path, const std::vector<u8>& rgb, int width, int height, std::string& error);
+// Writes R, G, B bytes of width by height pixels as a PNG into `file`,
+// which stays open. False, with a message in `error`, when it fails.
+bool writePng(FILE* file, const std::vector<u8>& rgb, int width, int height, std::string& error);
 
 #endif

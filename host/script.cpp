@@ -2,13 +2,18 @@
 
 #include <errno.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 
 #include <sstream>
 
 #include <wiiuse/wpad.h>
 
 #include "numbers.h"
+
+extern "C" FILE* __real_fopen(const char* path, const char* mode);
 
 namespace {
 
@@ -56,31 +61,78 @@ bool parseCoordinate(const std::string& s, float& out) {
     return true;
 }
 
-}  // namespace
+// The start of a line for a message: at most QUOTED bytes, every byte that
+// is not printable ASCII written as \xNN, so that nothing reaches a terminal
+// as it is.
+std::string quoted(const std::string& raw) {
+    const size_t QUOTED = 40;
+    std::string out = "\"";
+    for (size_t i = 0; i < raw.size() && i < QUOTED; i++) {
+        unsigned char c = (unsigned char)raw[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += (char)c;
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += (char)c;
+        } else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    out += raw.size() > QUOTED ? "\"..." : "\"";
+    return out;
+}
 
-bool parseScript(const std::string& text, std::vector<host::ScriptLine>& lines, std::string& error) {
-    std::istringstream in(text);
-    std::string raw;
-    int number = 0;
-    float x = 0, y = 0;
-    long long lastFrame = 0;
-    int lastScan = 0;
-    lines.clear();
-    while (std::getline(in, raw)) {
-        number++;
+// Takes a script in pieces of any size, line by line.
+class Reader {
+public:
+    Reader(std::vector<host::ScriptLine>& lines, std::string& error) : lines_(lines), error_(error) {
+        lines_.clear();
+    }
+
+    bool feed(const char* data, size_t size) {
+        for (size_t i = 0; i < size; i++) {
+            if (++total_ > MAX_SCRIPT_BYTES)
+                return fail(number_ + 1, "the script goes past " + std::to_string(MAX_SCRIPT_BYTES >> 20) + " MiB",
+                            raw_);
+            char c = data[i];
+            if (c == '\n') {
+                if (!line()) return false;
+            } else if (c == 0) {
+                return fail(number_ + 1, "a NUL byte in the line", raw_);
+            } else if (raw_.size() >= MAX_LINE_BYTES) {
+                return fail(number_ + 1, "the line is longer than " + std::to_string(MAX_LINE_BYTES) + " bytes", raw_);
+            } else {
+                raw_ += c;
+            }
+        }
+        return true;
+    }
+
+    bool finish() { return raw_.empty() || line(); }
+
+private:
+    bool fail(int number, const std::string& why, const std::string& raw) {
+        error_ = "line " + std::to_string(number) + ": " + why + ": " + quoted(raw);
+        return false;
+    }
+
+    // The line in raw_, complete.
+    bool line() {
+        number_++;
+        std::string raw;
+        raw.swap(raw_);
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         std::string content = raw.substr(0, raw.find('#'));
         std::istringstream words(content);
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(number) + ": " + why + ": \"" + raw + "\"";
-            return false;
-        };
-        if (w.size() != 2 && w.size() != 4)
-            return fail("expected FRAME BUTTONS [X Y]");
+        if (w.empty()) return true;
+        auto fail = [&](const std::string& why) { return this->fail(number_, why, raw); };
+        if (w.size() != 2 && w.size() != 4) return fail("expected FRAME BUTTONS [X Y]");
         host::ScriptLine line;
-        line.line = number;
+        line.line = number_;
         std::string frame = w[0], scan = "1";
         size_t colon = frame.find(':');
         if (colon != std::string::npos) {
@@ -90,24 +142,64 @@ bool parseScript(const std::string& text, std::vector<host::ScriptLine>& lines, 
         long long scanNumber = 0;
         if (!parseWhole(frame, 0, 1000000000000LL, line.frame))
             return fail("FRAME must be a whole number of retraces");
-        if (!parseWhole(scan, 1, 1000000, scanNumber))
-            return fail("SCAN after ':' must be a whole number from 1");
+        if (!parseWhole(scan, 1, 1000000, scanNumber)) return fail("SCAN after ':' must be a whole number from 1");
         line.scan = (int)scanNumber;
         std::string bad;
         if (!parseButtons(w[1], line.buttons, bad))
-            return fail("unknown button \"" + bad +
-                        "\" (use -, or A B 1 2 PLUS MINUS HOME UP DOWN LEFT RIGHT joined with +)");
+            return fail("unknown button " + quoted(bad) +
+                        " (use -, or A B 1 2 PLUS MINUS HOME UP DOWN LEFT RIGHT joined with +)");
         if (w.size() == 4) {
-            if (!parseCoordinate(w[2], x) || !parseCoordinate(w[3], y))
-                return fail("X and Y must be numbers");
+            if (!parseCoordinate(w[2], x_) || !parseCoordinate(w[3], y_)) return fail("X and Y must be numbers");
         }
-        line.x = x;
-        line.y = y;
-        if (line.frame < lastFrame || (line.frame == lastFrame && line.scan < lastScan))
+        line.x = x_;
+        line.y = y_;
+        if (line.frame < lastFrame_ || (line.frame == lastFrame_ && line.scan < lastScan_))
             return fail("lines must come in order of FRAME and SCAN");
-        lastFrame = line.frame;
-        lastScan = line.scan;
-        lines.push_back(line);
+        lastFrame_ = line.frame;
+        lastScan_ = line.scan;
+        lines_.push_back(line);
+        return true;
+    }
+
+    std::vector<host::ScriptLine>& lines_;
+    std::string& error_;
+    std::string raw_;  // the line being read
+    size_t total_ = 0;
+    int number_ = 0;   // lines read
+    float x_ = 0, y_ = 0;
+    long long lastFrame_ = 0;
+    int lastScan_ = 0;
+};
+
+}  // namespace
+
+bool parseScript(const std::string& text, std::vector<host::ScriptLine>& lines, std::string& error) {
+    Reader reader(lines, error);
+    return reader.feed(text.data(), text.size()) && reader.finish();
+}
+
+bool readScript(const std::string& path, std::vector<host::ScriptLine>& lines, std::string& error) {
+    struct stat st;
+    FILE* file = stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? __real_fopen(path.c_str(), "re") : nullptr;
+    if (!file) {
+        error = "cannot read the script \"" + path + "\"";
+        return false;
+    }
+    Reader reader(lines, error);
+    static char buffer[1 << 16];
+    bool parsed = true;
+    size_t n;
+    while (parsed && (n = fread(buffer, 1, sizeof buffer, file)) > 0) parsed = reader.feed(buffer, n);
+    bool readFailed = parsed && ferror(file);
+    int err = errno;
+    fclose(file);
+    if (readFailed) {
+        error = "cannot read the script \"" + path + "\": " + strerror(err);
+        return false;
+    }
+    if (!parsed || !reader.finish()) {
+        error = path + ": " + error;
+        return false;
     }
     return true;
 }

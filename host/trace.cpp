@@ -7,28 +7,40 @@
 
 #include <errno.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "cpu.h"
 #include "host.h"
 #include "machine.h"
-
-extern "C" FILE* __real_fopen(const char* path, const char* mode);
+#include "signals.h"
 
 namespace {
 
+Output* output = nullptr;
 FILE* file = nullptr;
+bool failed = false;
 bool filled = false;
 bool pending = false;
 unsigned passNumber = 0;
 u32 passCounter = 0, passWord = 0;
 
+// A failed write ends the trace; the run goes on.
+void fail(int err) {
+    fclose(file);
+    file = nullptr;
+    if (output->dropped(err)) return;
+    fprintf(stderr, "pointchip: %s\n", output->failure(err).c_str());
+    failed = true;
+}
+
 void writePending() {
     if (!pending || !file) return;
     pending = false;
-    fprintf(file, "%u %04X %04X", passNumber, passCounter, passWord);
-    for (int i = 0; i < 16; i++) fprintf(file, " %02X", V[i]);
-    fprintf(file, " %04X %u %02X %02X\n", I, stackPtr, delayTimer, soundTimer);
+    char line[128];
+    int n = snprintf(line, sizeof line, "%u %04X %04X", passNumber, passCounter, passWord);
+    for (int i = 0; i < 16; i++) n += snprintf(line + n, sizeof line - n, " %02X", V[i]);
+    n += snprintf(line + n, sizeof line - n, " %04X %u %02X %02X\n", I, stackPtr, delayTimer, soundTimer);
+    PipeWrite guard(output->mayWait());
+    if (fwrite(line, 1, (size_t)n, file) != (size_t)n) fail(errno);
 }
 
 }  // namespace
@@ -36,7 +48,7 @@ void writePending() {
 void traceScan() {
     if (!file) return;
     writePending();
-    if (!filled) return;
+    if (!filled || !file) return;
     filled = false;
     passNumber++;
     passCounter = pCounter;
@@ -48,19 +60,24 @@ void traceFill() {
     if (file) filled = true;
 }
 
-bool startTrace(const std::string& path, std::string& error) {
-    file = __real_fopen(path.c_str(), "w");
-    if (!file) {
-        error = "cannot write the trace \"" + path + "\": " + strerror(errno);
-        return false;
-    }
+bool startTrace(Output& out, std::string& error) {
+    output = &out;
+    file = out.open(error);
+    if (!file) return false;
     static char buffer[1 << 16];
     setvbuf(file, buffer, _IOFBF, sizeof buffer);
     return true;
 }
 
-void endTrace() {
+bool endTrace() {
     writePending();
-    if (file) fclose(file);
-    file = nullptr;
+    if (file) {
+        std::string error;
+        if (!output->close(file, error)) {
+            fprintf(stderr, "pointchip: %s\n", error.c_str());
+            failed = true;
+        }
+        file = nullptr;
+    }
+    return !failed;
 }

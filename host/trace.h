@@ -5,10 +5,14 @@
 
 #include <string>
 
-// Starts tracing into the file; false with a message when it cannot be written.
-bool startTrace(const std::string& path, std::string& error);
-// Writes what is left and closes the file.
-void endTrace();
+#include "output.h"
+
+// Starts tracing into the output; false with a message when it cannot be
+// written.
+bool startTrace(Output& output, std::string& error);
+// Writes what is left and closes the file. False when any write of the trace
+// failed; each failure is reported on stderr when it happens.
+bool endTrace();
 // What the trace sees of the platform's calls (see host::onScan, onFill).
 void traceScan();
 void traceFill();

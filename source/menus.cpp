@@ -22,9 +22,20 @@ static void showTextFrame() {
     VIDEO_WaitVSync();
 }
 
+// The selected game's name as the menu shows it: control characters
+// (below 0x20, and 0x7F) would act on the text console, moving its cursor
+// or starting escape sequences, so each is shown as '?'.
 static const char* selectedName() {
+    static char shownName[NAME_SIZE];
     if (gameNum < 0) return "";
-    return sGame ? sGameList[gameNum] : gameList[gameNum];
+    const char* name = sGame ? sGameList[gameNum] : gameList[gameNum];
+    int i = 0;
+    for (; i < NAME_SIZE - 1 && name[i] != 0; i++) {
+        unsigned char c = (unsigned char)name[i];
+        shownName[i] = (c < 0x20 || c == 0x7F) ? '?' : name[i];
+    }
+    shownName[i] = 0;
+    return shownName;
 }
 
 static void printLine(int line, int menuSel, const char* text) {

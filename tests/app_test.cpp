@@ -50,6 +50,33 @@ TEST(AppStart, MissingCardIsAnError) {
     EXPECT_NE(run.err.find("/nonexistent/card"), std::string::npos) << run.err;
 }
 
+// A program given on the command line is the only game of a card of its
+// own: in CHIP8/, selected at start-up; in SCHIP/ (--schip, or a .sc8 file),
+// chosen with Right as on any card without CHIP-8 games.
+TEST(AppProgram, TheProgramIsTheOnlyGameOfItsCard) {
+    Card files("programs");
+    const std::vector<unsigned char> onePixel = {0xA2, 0x06, 0xD0, 0x01, 0x12, 0x04, 0x80, 0x00};
+    const std::string longName = "a program with a rather long name.ch8";  // 37 characters
+    for (const char* name : {"lights.ch8", "scroll.SC8", "plain"}) files.add(name, onePixel);
+    files.add(longName, onePixel);
+    struct Case {
+        std::vector<std::string> args;
+        std::string atStart, afterRight;
+    } cases[] = {
+        {{files.path("lights.ch8")}, "CHIP8/lights.ch8", "CHIP8/lights.ch8"},
+        {{"--schip", files.path("plain")}, "CHIP8/", "SCHIP/plain"},
+        {{files.path("scroll.SC8")}, "CHIP8/", "SCHIP/scroll.SC8"},
+        {{files.path(longName)}, "CHIP8/a program with a rather ~.ch8", "CHIP8/a program with a rather ~.ch8"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runApp(c.args, "", 3).text, menuText(0, c.atStart, 1)) << c.atStart;
+        EXPECT_EQ(runApp(c.args, press(1, "RIGHT"), 4).text, menuText(0, c.afterRight, 1)) << c.afterRight;
+        AppRun run = runApp(c.args, presses(1, {"RIGHT", "A"}), 10);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.pixel(64, 64), 0xFF4444) << c.afterRight << " plays";
+    }
+}
+
 TEST(AppStart, OnlySuperChipGamesSelectsNone) {
     Card card("schip-only");
     card.add("SCHIP/one", {0x12, 0x00});
@@ -212,6 +239,9 @@ TEST(AppOptions, BadOptionsAreErrors) {
         {{"--frames", "ten"}, "--frames"},
         {{"--scale", "0"}, "--scale"},
         {{"--clock", "-1"}, "--clock"},
+        {{"--clock", "2147483648"}, "from 0 to 2147483647"},
+        {{"--clock", "99999999999999"}, "from 0 to 2147483647"},
+        {{"--clock", "2147483640", "--frames", "600"}, "takes the clock past 2147483647"},
         {{"--input", "/nonexistent/script"}, "/nonexistent/script"},
         {{"--screenshot", "/nonexistent/dir/shot.png"}, "/nonexistent/dir/shot.png"},
     };
@@ -227,16 +257,20 @@ TEST(AppOptions, BadOptionsAreErrors) {
 TEST(AppOptions, HelpListsOptionsAndControls) {
     AppRun run = runRaw({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"--card", "--headless", "--frames", "--input", "--screenshot", "--text", "--trace",
-                             "--clock", "--scale", "--fullscreen", "Escape", "F11", "game controller"})
+    for (const char* word : {"PROGRAM", "--card", "--schip", "--headless", "--frames", "--input", "--screenshot",
+                             "--text", "--trace", "--clock", "--scale", "--fullscreen", "Escape", "F11",
+                             "1 2 3 4 / Q W E R", "A S D F / Z X C V", "N M + -", "game controller"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 
 TEST(AppOptions, NoDisplayNamesTheHeadlessMode) {
     Card card("nodisplay");
     AppRun run = runRaw({"--card", card.root}, true);
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 1);
+    // Our message alone, nothing of the libraries under the window's.
+    EXPECT_EQ(run.err,
+              "pointchip: cannot open a window: no display: no display found (DISPLAY and WAYLAND_DISPLAY are not set)\n"
+              "pointchip: to run without a display, use the headless mode: pointchip --headless\n");
 }
 
 TEST(AppTrace, OneLinePerGamePassAfterItsTimerStep) {

@@ -143,7 +143,9 @@ const ErrorCase ERRORS[] = {
     {"LD V1, 1 2", 1, "unexpected"},
     {"LD V1,", 1, "empty operand"},
     {"p equ q\nq equ p", 1, "in terms of itself"},
-    {"CLS\nCLS\norg 0x200", 3, "below the current address"},
+    {"CLS\nCLS\norg 0x200", 3, "org 0x200 is below the current address 0x204"},
+    {"org -1", 1, "org -0x1 is below"},
+    {"org 0x1000", 1, "org 0x1000 is past the end of memory"},
     {"org 0xFFE\ndw 1, 2", 2, "over 3584 bytes"},
     {"db", 1, "db needs a value"},
 };

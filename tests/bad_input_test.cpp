@@ -3,23 +3,20 @@
 // must have. Nothing may crash, hang or reach outside the card.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "card_fixture.h"
+#include "deadline.h"
 #include "run_app.h"
 
 namespace {
@@ -30,50 +27,6 @@ const long WHITE = 0xFFFFFF, BLACK = 0x000000, LIT = 0xFF4444;
 const std::vector<unsigned char> LIGHTS_A_ROW = {0xA2, 0x06, 0xD0, 0x01, 0x12, 0x04, 0xFF, 0x00};
 
 std::vector<std::string> times(int n, const std::string& button) { return std::vector<std::string>(n, button); }
-
-// Ends every process this test process started, should one outlive the
-// deadline: a run that hangs fails its test instead of stopping the suite.
-class Deadline {
-public:
-    explicit Deadline(int seconds)
-        : watcher([this, seconds] {
-              std::unique_lock<std::mutex> lock(mutex);
-              if (!done.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished; })) endChildren();
-          }) {}
-    ~Deadline() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-        }
-        done.notify_all();
-        watcher.join();
-    }
-
-private:
-    static void endChildren() {
-        DIR* proc = opendir("/proc");
-        if (!proc) return;
-        while (dirent* e = readdir(proc)) {
-            pid_t pid = atoi(e->d_name);
-            if (pid <= 0) continue;
-            std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            size_t close = line.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(line.substr(close + 1));
-            std::string state;
-            pid_t parent = 0;
-            rest >> state >> parent;
-            if (parent == getpid()) kill(pid, SIGKILL);
-        }
-        closedir(proc);
-    }
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread watcher;
-};
 
 // The colour of display pixel (x, y) in low resolution.
 long cell(const AppRun& run, int x, int y) { return run.pixel(60 + 8 * x + 4, 60 + 8 * y + 4); }
@@ -283,6 +236,28 @@ TEST(BadInput, NamesWithSpacesAndPercentSignsShowLiterally) {
     }
 }
 
+TEST(BadInput, ControlCharactersInNamesShowAsQuestionMarks) {
+    Deadline deadline(60);
+    Card card("control-names");
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {std::string(29, '\n'), std::string(29, '?')},  // would scroll the title away
+        {"\x1b[2J\x1b[Hgone", "?[2J?[Hgone"},           // escape sequences of a terminal
+        {"tab\there\x7f", "tab?here?"},
+        {"x\rQuit", "x?Quit"},                          // would print over the line
+    };
+    for (const Case& c : cases) card.add("CHIP8/" + c.name, LIGHTS_A_ROW);
+    // Byte order: 0x0A, 0x1B, "t", "x".
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, "CHIP8/" + cases[i].shown, 1)) << cases[i].shown;
+        std::vector<std::string> moves = times(i, "RIGHT");
+        moves.push_back("A");
+        AppRun run = runApp({"--card", card.root}, presses(1, moves), 1 + 2 * (long)moves.size() + 4);
+        EXPECT_EQ(cell(run, 0, 0), LIT) << cases[i].shown << " loads under its own name";
+    }
+}
+
 TEST(BadInput, FortyEntriesAreKept) {
     Deadline deadline(120);
     for (int entries : {41, 100}) {
@@ -326,6 +301,11 @@ TEST(BadInput, ScriptWithABadLine) {
         {"x A\n", "line 1: FRAME must be a whole number"},
         {"1:0 A\n", "line 1: SCAN after ':' must be a whole number from 1"},
         {"1 A 10 ten\n", "line 1: X and Y must be numbers"},
+        {std::string("1 A 10\0 20\n", 11), "line 1: a NUL byte in the line: \"1 A 10\""},
+        // Quoted escaped, and cut short: nothing reaches the terminal as it is.
+        {"1 A\x1b[2J\n", "line 1: unknown button \"A\\x1B[2J\""},
+        {"1 - \x1b]0;title\x07 \x9b" + std::string(100, 'x') + "\n",
+         "line 1: X and Y must be numbers: \"1 - \\x1B]0;title\\x07 \\x9B" + std::string(24, 'x') + "\"...\n"},
     };
     for (const Case& c : cases) {
         std::string path = card.path("script.txt");
@@ -333,13 +313,80 @@ TEST(BadInput, ScriptWithABadLine) {
         AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", path});
         EXPECT_EQ(run.status, 2) << c.says;
         EXPECT_EQ(run.err.rfind("pointchip: " + path + ": " + c.says, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        for (char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << run.err;
+    }
+}
+
+// Scripts are read with a bound on the memory they take: lines of at most
+// 4096 bytes, at most 64 MiB in all.
+TEST(BadInput, ScriptSizes) {
+    Deadline deadline(120);
+    Card card("script-sizes");
+    std::string path = card.path("script.txt");
+    auto run = [&](const std::string& input) {
+        return runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", input});
+    };
+
+    writeFile(path, std::string(4096, '#') + "\n1 A\n");
+    EXPECT_EQ(run(path).status, 0) << "a line of 4096 bytes";
+
+    writeFile(path, "1 A\n" + std::string(5000, '#') + "\n");
+    AppRun r = run(path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "pointchip: " + path + ": line 2: the line is longer than 4096 bytes: \"" +
+                         std::string(40, '#') + "\"...\n");
+
+    r = run("/dev/zero");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "pointchip: /dev/zero: line 1: a NUL byte in the line: \"\"\n");
+
+    // 64 MiB of comment lines, and one byte more.
+    const size_t LINE = 4001, LIMIT = 64u << 20;
+    std::string big;
+    big.reserve(LIMIT + LINE);
+    while (big.size() <= LIMIT) big += std::string(LINE - 1, '#') + "\n";
+    writeFile(path, big.substr(0, LIMIT));
+    EXPECT_EQ(run(path).status, 0) << "64 MiB";
+    writeFile(path, big.substr(0, LIMIT + 1));
+    r = run(path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("pointchip: " + path + ": line " + std::to_string(LIMIT / LINE + 1) +
+                              ": the script goes past 64 MiB: ", 0), 0u) << r.err;
+}
+
+// A program given on the command line must be one readable file, alone.
+TEST(BadInput, ProgramThatCannotBePlayed) {
+    Deadline deadline(60);
+    Card card("bad-program");
+    card.add("a.ch8", LIGHTS_A_ROW);
+    card.add("b.ch8", LIGHTS_A_ROW);
+    card.folder("folder.ch8");
+    ASSERT_EQ(mkfifo(card.path("fifo.ch8").c_str(), 0644), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{card.path("missing.ch8")}, "cannot read the program \"" + card.path("missing.ch8") + "\""},
+        {{card.path("folder.ch8")}, "cannot read the program"},
+        {{card.path("fifo.ch8")}, "cannot read the program"},
+        {{card.path("a.ch8"), card.path("b.ch8")}, "one program at a time"},
+        {{card.path("a.ch8"), "--card", card.root}, "a program or --card, not both"},
+        {{"--schip", "--card", card.root}, "--schip is for a program given on the command line"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        AppRun run = runRaw(args);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_EQ(run.err.rfind("pointchip: " + c.says, 0), 0u) << run.err;
     }
 }
 
 TEST(BadInput, UnknownOption) {
     Deadline deadline(60);
     Card card("options");
-    for (const std::string& option : std::vector<std::string>{"--bogus", "-x", "game.ch8", "--card=" + card.root, "--"}) {
+    for (const std::string& option : std::vector<std::string>{"--bogus", "-x", "--card=" + card.root, "--"}) {
         AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, option});
         EXPECT_EQ(run.status, 2) << option;
         EXPECT_EQ(run.err, "pointchip: unknown option \"" + option + "\"\nTry 'pointchip --help'.\n");
@@ -348,7 +395,8 @@ TEST(BadInput, UnknownOption) {
 
 // The run never starts: the other output, which a run writes at its end,
 // is not there.
-void expectRefusedBeforeStart(const std::string& option, const std::string& path, const std::string& what) {
+void expectRefusedBeforeStart(const std::string& option, const std::string& path, const std::string& what,
+                              const std::string& says = "") {
     Card card("unwritable");
     bool text = option == "--text";
     std::string other = card.path(text ? "shot.png" : "text.txt");
@@ -357,6 +405,7 @@ void expectRefusedBeforeStart(const std::string& option, const std::string& path
     EXPECT_EQ(run.status, 2) << what;
     EXPECT_EQ(run.err.rfind("pointchip: cannot write the", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(other)) << what;
 }
 
@@ -380,6 +429,99 @@ TEST(BadInput, FoldersAndFilesInPlaceOfEachOther) {
     AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", card.path("folder")});
     EXPECT_EQ(run.status, 2) << "script that is a folder";
     EXPECT_NE(run.err.find(card.path("folder")), std::string::npos) << run.err;
+}
+
+// A FIFO with no reader would hold the run up for good, at its end or, for
+// the trace, before it starts.
+TEST(BadInput, OutputFifoWithNoReader) {
+    Deadline deadline(60);
+    Card card("fifo-outputs");
+    std::string fifo = card.path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const char* option : {"--screenshot", "--text", "--trace"})
+        expectRefusedBeforeStart(option, fifo, option, "\"" + fifo + "\": it is a FIFO with no reader\n");
+}
+
+// An existing file that cannot be opened for writing is found before the run.
+TEST(BadInput, OutputThatCannotBeOpenedForWriting) {
+    Deadline deadline(60);
+    Card card("read-only");
+    std::vector<std::string> paths;
+    // Read-only even for root: sysfs refuses writers of its read-only files.
+    const char* sysfs = "/sys/kernel/uevent_seqnum";
+    int fd = open(sysfs, O_WRONLY);
+    if (fd >= 0) {
+        close(fd);
+    } else if (errno == EACCES) {
+        paths.push_back(sysfs);
+    }
+    if (geteuid() != 0) {
+        card.add("kept.txt", {'k'});
+        chmod(card.path("kept.txt").c_str(), 0444);
+        paths.push_back(card.path("kept.txt"));
+    }
+    if (paths.empty()) GTEST_SKIP() << "running as root and without " << sysfs << ": no file here refuses writing";
+    for (const std::string& path : paths)
+        for (const char* option : {"--screenshot", "--text", "--trace"})
+            expectRefusedBeforeStart(option, path, option, "Permission denied");
+    if (geteuid() != 0) {
+        EXPECT_EQ(readFile(card.path("kept.txt")), std::vector<unsigned char>{'k'});
+    }
+}
+
+// A run refused before it starts, for any reason, leaves the files it was
+// to write as they were.
+TEST(BadInput, ARefusedRunTruncatesNothing) {
+    Deadline deadline(60);
+    Card card("refused");
+    card.add("shot.png", {'k'});
+    card.add("text.txt", {'k'});
+    card.add("trace.txt", {'k'});
+    card.add("bad.txt", {'x', '\n'});
+    std::string fifo = card.path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::vector<std::string> outputs = {"--screenshot", card.path("shot.png"), "--text", card.path("text.txt")};
+    std::vector<std::vector<std::string>> refused = {
+        {"--input", card.path("bad.txt"), "--trace", card.path("trace.txt")},
+        {"--trace", fifo},
+    };
+    for (std::vector<std::string> args : refused) {
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        args.insert(args.end(), {"--headless", "--frames", "3", "--card", card.root});
+        EXPECT_EQ(runRaw(args).status, 2) << args[1];
+        for (const char* file : {"shot.png", "text.txt", "trace.txt"})
+            EXPECT_EQ(readFile(card.path(file)), std::vector<unsigned char>{'k'}) << file << " after " << args[1];
+    }
+}
+
+// Every write and close of an output is checked: a full disk is an error
+// with status 1, said once, naming the file.
+TEST(BadInput, OutputOnAFullDisk) {
+    Deadline deadline(60);
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    Card card("full");
+    card.add("CHIP8/game", LIGHTS_A_ROW);
+    std::string play = card.path("play.txt");
+    writeFile(play, press(1, "A"));
+    struct Case {
+        const char* option;
+        const char* frames;
+        bool playing;  // else the menu is shown
+    } cases[] = {
+        {"--screenshot", "10", true},
+        {"--text", "10", false},
+        {"--trace", "10", true},    // the trace fails when it is closed
+        {"--trace", "3000", true},  // the trace fails during the run, which goes on
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", c.frames, "--card", card.root, c.option,
+                                         "/dev/full"};
+        if (c.playing) args.insert(args.end(), {"--input", play});
+        AppRun run = runRaw(args);
+        std::string what = std::string(c.option).substr(2);
+        EXPECT_EQ(run.status, 1) << what << " " << c.frames;
+        EXPECT_EQ(run.err, "pointchip: cannot write the " + what + " \"/dev/full\": No space left on device\n");
+    }
 }
 
 }  // namespace

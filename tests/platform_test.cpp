@@ -2,8 +2,11 @@
 // scans, the console, the drawing kit's pixel rules and font, the card.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fat.h>
@@ -246,7 +249,21 @@ TEST(Console, ClearsPrintsAndWipes) {
     EXPECT_GT(lit, 0);
     EXPECT_EQ(other, 0);
 
+    // Wiped and printed again into the buffer on screen: what is on screen
+    // stays the picture and text of the last retrace until the next one.
     CON_Init(fb, 20, 20, 640, 480, 1280);
+    EXPECT_EQ(host::consoleText(), "");
+    EXPECT_EQ(host::screenPicture(), pic);
+    EXPECT_EQ(host::screenText(), "\n\n\n       -- Menu --\n -> Quit\n");
+    printf("\n -> %s", "Back");
+    EXPECT_EQ(host::screenPicture(), pic);
+    EXPECT_EQ(host::screenText(), "\n\n\n       -- Menu --\n -> Quit\n");
+    VIDEO_WaitVSync();
+    EXPECT_EQ(host::screenText(), "\n -> Back\n");
+    EXPECT_NE(host::screenPicture(), pic);
+
+    CON_Init(fb, 20, 20, 640, 480, 1280);
+    VIDEO_WaitVSync();
     EXPECT_EQ(host::consoleText(), "");
     pic = host::screenPicture();
     for (u8 b : pic) ASSERT_EQ(b, 0);
@@ -301,6 +318,125 @@ TEST(Card, PathsResolveInsideTheCardOnly) {
     host::resetPlatform();
 }
 
+// The narrow interfaces as they behave where off_t and ino_t are 32 bits
+// wide, on a file system of 64-bit entry offsets and inode numbers: they
+// fail with EOVERFLOW (bound in this test binary with --wrap).
+bool narrowOverflows = false;
+
+}  // namespace
+
+extern "C" {
+struct dirent* __real_readdir(DIR* dir);
+int __real_fstat(int fd, struct stat* st);
+int __real_fstatat(int dirfd, const char* path, struct stat* st, int flags);
+struct dirent* __wrap_readdir(DIR* dir) {
+    if (!narrowOverflows) return __real_readdir(dir);
+    errno = EOVERFLOW;
+    return nullptr;
+}
+int __wrap_fstat(int fd, struct stat* st) {
+    if (!narrowOverflows) return __real_fstat(fd, st);
+    errno = EOVERFLOW;
+    return -1;
+}
+int __wrap_fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    if (!narrowOverflows) return __real_fstatat(dirfd, path, st, flags);
+    errno = EOVERFLOW;
+    return -1;
+}
+}
+
+namespace {
+
+TEST(Card, FoldersAndFilesReadWhereTheNarrowInterfacesOverflow) {
+    Card card("wide");
+    card.add("CHIP8/game", {1, 2, 3});
+    host::resetPlatform();
+    host::config() = host::Config();
+    host::config().card = card.root;
+    ASSERT_TRUE(fatInitDefault());
+    narrowOverflows = true;
+
+    DIR_ITER* dir = diropen("/CHIP8");
+    ASSERT_NE(dir, nullptr);
+    char name[NAME_MAX + 1];
+    struct stat st;
+    std::set<std::string> names;
+    while (dirnext(dir, name, &st) == 0) {
+        names.insert(name);
+        if (std::string(name) == "game") {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_size, 3);
+        }
+    }
+    dirclose(dir);
+    FILE* f = fopen("/CHIP8/game", "rb");
+    narrowOverflows = false;
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "game"}));
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    host::resetPlatform();
+}
+
+std::set<std::string> listing(const char* path) {
+    std::set<std::string> names;
+    DIR_ITER* dir = diropen(path);
+    if (!dir) return {"(none)"};
+    char name[NAME_MAX + 1];
+    struct stat st;
+    while (dirnext(dir, name, &st) == 0) names.insert(name);
+    dirclose(dir);
+    return names;
+}
+
+TEST(Card, AProgramCardHoldsTheProgramAlone) {
+    Card files("one-program");
+    files.add("game.ch8", {1, 2, 3});
+    files.add("other", {9});
+    for (bool schip : {false, true}) {
+        host::resetPlatform();
+        host::config() = host::Config();
+        host::config().program = files.path("game.ch8");
+        host::config().programName = "game.ch8";
+        host::config().programSchip = schip;
+        ASSERT_TRUE(fatInitDefault());
+        const char* folder = schip ? "/SCHIP" : "/CHIP8";
+        const char* otherFolder = schip ? "/CHIP8" : "/SCHIP";
+        EXPECT_EQ(listing("/"), (std::set<std::string>{".", "..", "CHIP8", "SCHIP"}));
+        EXPECT_EQ(listing(folder), (std::set<std::string>{".", "..", "game.ch8"}));
+        EXPECT_EQ(listing(otherFolder), (std::set<std::string>{".", ".."}));
+        EXPECT_EQ(listing("/other"), (std::set<std::string>{"(none)"}));
+
+        std::string in = folder, elsewhere = otherFolder;
+        struct Case {
+            std::string path;
+            const char* mode;
+            bool opens;
+        } cases[] = {
+            {in + "/game.ch8", "rb", true},
+            {"/.." + in + "/./game.ch8", "r", true},
+            {in + "/other", "r", false},
+            {elsewhere + "/game.ch8", "r", false},
+            {in, "r", false},
+            {in + "/game.ch8", "w", false},  // the card is read only
+            {in + "/game.ch8", "r+", false},
+            {in + "/new", "w", false},
+        };
+        for (const Case& c : cases) {
+            FILE* f = fopen(c.path.c_str(), c.mode);
+            EXPECT_EQ(f != nullptr, c.opens) << c.path << " " << c.mode;
+            if (f) {
+                unsigned char b[4] = {};
+                EXPECT_EQ(fread(b, 1, 4, f), 3u);
+                fclose(f);
+            }
+        }
+    }
+    EXPECT_EQ(readFile(files.path("game.ch8")), (std::vector<unsigned char>{1, 2, 3}));
+    host::resetPlatform();
+    host::config() = host::Config();
+}
+
 TEST(Card, NothingOpensWithoutAMount) {
     host::resetPlatform();
     host::config() = host::Config();
@@ -352,8 +488,8 @@ TEST_F(WindowInput, KeysAndControllerButtonsAreTheRemotesButtons) {
     } cases[] = {
         {SDLK_RETURN, SDL_CONTROLLER_BUTTON_A, WPAD_BUTTON_A},
         {SDLK_BACKSPACE, SDL_CONTROLLER_BUTTON_B, WPAD_BUTTON_B},
-        {SDLK_1, SDL_CONTROLLER_BUTTON_X, WPAD_BUTTON_1},
-        {SDLK_2, SDL_CONTROLLER_BUTTON_Y, WPAD_BUTTON_2},
+        {SDLK_n, SDL_CONTROLLER_BUTTON_X, WPAD_BUTTON_1},
+        {SDLK_m, SDL_CONTROLLER_BUTTON_Y, WPAD_BUTTON_2},
         {SDLK_PLUS, SDL_CONTROLLER_BUTTON_START, WPAD_BUTTON_PLUS},
         {SDLK_MINUS, SDL_CONTROLLER_BUTTON_BACK, WPAD_BUTTON_MINUS},
         {SDLK_ESCAPE, SDL_CONTROLLER_BUTTON_GUIDE, WPAD_BUTTON_HOME},
@@ -391,6 +527,99 @@ TEST_F(WindowInput, MouseIsThePointerAndItsLeftButtonA) {
     WPAD_IR(0, &ir);
     EXPECT_EQ(ir.sx, 536);
     EXPECT_EQ(ir.sy, 366);
+    EXPECT_EQ(held(), 0u);
+}
+
+// The keyboard's 1 2 3 4 / Q W E R / A S D F / Z X C V stand for the
+// keypad's squares in their layout, pointed at with A held, on the game
+// screen only.
+struct KeyboardKeypad : WindowInput {
+    void* textScreen = nullptr;
+    FILE* savedStdout = stdout;  // the console takes standard output
+    void SetUp() override {
+        WindowInput::SetUp();
+        GRRLIB_InitVideo();
+        GRRLIB_Start();
+        textScreen = SYS_AllocateFramebuffer(rmode);
+    }
+    void TearDown() override {
+        stdout = savedStdout;
+        WindowInput::TearDown();
+    }
+    void showText() {
+        CON_Init(textScreen, 20, 20, 640, 480, 1280);
+        VIDEO_SetNextFramebuffer(textScreen);
+        VIDEO_Flush();
+        VIDEO_WaitVSync();
+    }
+    void showGame() { GRRLIB_Render(); }
+    static SDL_Event scan(Uint32 type, SDL_Scancode code) {
+        SDL_Event e = {};
+        e.type = type;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        return e;
+    }
+    std::pair<float, float> pointer() {
+        ir_t ir;
+        WPAD_IR(0, &ir);
+        return {ir.sx, ir.sy};
+    }
+};
+
+TEST_F(KeyboardKeypad, EachKeyPointsAtItsSquareWithAHeld) {
+    const SDL_Scancode keys[16] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
+                                   SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R,
+                                   SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F,
+                                   SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V};
+    showGame();
+    for (int i = 0; i < 16; i++) {
+        wpad::windowEvent(scan(SDL_KEYDOWN, keys[i]));
+        EXPECT_EQ(held(), (u32)WPAD_BUTTON_A) << i;
+        // The square of grid index i: column i % 4 and row i / 4 of the
+        // keypad at (500, 330), squares of 24.
+        EXPECT_EQ(pointer(), std::make_pair(500 + 24.0f * (i % 4) + 12, 330 + 24.0f * (i / 4) + 12)) << i;
+        wpad::windowEvent(scan(SDL_KEYUP, keys[i]));
+        EXPECT_EQ(held(), 0u) << i;
+    }
+}
+
+TEST_F(KeyboardKeypad, LastPressedKeyPointsAndTheMouseTakesThePointerBack) {
+    showGame();
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_W));  // key 5
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_V));  // key F
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(584.0f, 414.0f));
+    wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_V));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));
+    wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_W));
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));  // stays until the mouse moves
+
+    SDL_Event move = {};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 100;
+    move.motion.y = 200;
+    wpad::windowEvent(move);
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(pointer(), std::make_pair(100.0f, 200.0f));
+}
+
+TEST_F(KeyboardKeypad, NothingOnATextScreen) {
+    showText();
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_W));
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(pointer(), std::make_pair(0.0f, 0.0f));
+    // Held while the game screen comes: from then on it points and holds A.
+    showGame();
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));
+    // Back on a text screen A is let go; the keys are not the remote's 1 and 2.
+    showText();
+    EXPECT_EQ(held(), 0u);
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_1));
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_2));
     EXPECT_EQ(held(), 0u);
 }
 

@@ -30,6 +30,10 @@ long AppRun::pixel(int x, int y) const {
 }
 
 AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
+    return runWhile(args, nullptr, noDisplay);
+}
+
+AppRun runWhile(const std::vector<std::string>& args, const std::function<void(pid_t)>& during, bool noDisplay) {
     AppRun run;
     std::string errPath = tempPath("stderr"), outPath = tempPath("stdout");
     pid_t pid = fork();
@@ -42,6 +46,7 @@ AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
+            unsetenv("XDG_RUNTIME_DIR");
         }
         std::vector<char*> argv;
         std::string binary = POINTCHIP_BINARY;
@@ -52,6 +57,7 @@ AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    if (during && pid > 0) during(pid);
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -97,4 +103,15 @@ std::string presses(long first, const std::vector<std::string>& buttons) {
     std::string s;
     for (size_t i = 0; i < buttons.size(); i++) s += press(first + 2 * (long)i, buttons[i]);
     return s;
+}
+
+bool awaitHandler(pid_t pid, int sig) {
+    for (int i = 0; i < 500; i++) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1))
+                return true;
+        usleep(10000);
+    }
+    return false;
 }

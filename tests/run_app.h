@@ -2,6 +2,9 @@
 #ifndef POINTCHIP_TESTS_RUN_APP_H
 #define POINTCHIP_TESTS_RUN_APP_H
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,13 @@ AppRun runApp(const std::vector<std::string>& args, const std::string& script = 
 // Runs pointchip with exactly these arguments; without a display when
 // `noDisplay` is set.
 AppRun runRaw(const std::vector<std::string>& args, bool noDisplay = false);
+// The same, calling `during` with the process id while it runs.
+AppRun runWhile(const std::vector<std::string>& args, const std::function<void(pid_t)>& during,
+                bool noDisplay = false);
+
+// Waits, for at most a few seconds, until the process catches the signal:
+// sent before, it would end the process.
+bool awaitHandler(pid_t pid, int sig);
 
 // Script lines: a press of the buttons at `frame`, released at the next
 // frame; and presses one after another, two frames apart from `first` on.

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <grrlib.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "card_fixture.h"
 #include "host.h"
+#include "png_file.h"
 #include "run_app.h"
 
 namespace {
@@ -265,6 +268,34 @@ TEST_F(Game, CounterReadsZeroThenTheFrameRate) {
     EXPECT_TRUE(showsText(play(ONE_PIXEL, "", 61), 100, 440, "0 FPS "));
     EXPECT_TRUE(showsText(play(ONE_PIXEL, "", 62), 100, 440, "59 FPS"));
     EXPECT_TRUE(showsText(play(ONE_PIXEL, "", 122), 100, 440, "60 FPS"));
+}
+
+// Past the last second the system holds, the clock stays on it: the counter
+// is not updated again, where a second that does not fit would make it
+// read 1 at every frame.
+TEST_F(Game, ClockStopsAtTheLastSecondTheSystemHolds) {
+    card.add("CHIP8/game", ONE_PIXEL);
+    std::string script = card.path("play.txt");
+    writeFile(script, "1 A\n2 -\n");
+    std::string shot = card.path("shot.png");
+    AppRun run = runWhile({"--headless", "--card", card.root, "--clock", "2147483647",
+                           "--input", script, "--screenshot", shot},
+                          [](pid_t pid) {
+                              if (awaitHandler(pid, SIGINT)) usleep(500000);  // some hundred virtual seconds
+                              kill(pid, SIGINT);
+                          });
+    EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+    readPngFile(shot, run.rgb, run.width, run.height);
+    EXPECT_TRUE(showsText(run, 100, 440, "0 FPS "));
+}
+
+TEST_F(Game, CounterAtTheLastSecondsTheClockHolds) {
+    // The clock reaches 2147483647, the last second the system holds, at
+    // the end of the run.
+    card.add("CHIP8/game", ONE_PIXEL);
+    AppRun run = runApp({"--card", card.root, "--clock", "2147483645"}, "1 A\n2 -\n", 122);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(showsText(run, 100, 440, "60 FPS"));
 }
 
 TEST_F(Game, HomeAtTheSecondPollMakesTheNextHomeQuit) {

@@ -2,8 +2,11 @@
 // of the program, pixel for pixel; optionally checks a pixel's colour.
 //   window_check WINDOW.xwd SHOT.png [X Y RRGGBB]...
 //   window_check --in WINDOW.xwd SHOT.png [X Y RRGGBB]...
+//   window_check --fill WINDOW.xwd SHOT.png [X Y RRGGBB]...
 // The second form looks for the screenshot scaled by the largest whole
-// factor that fits the capture, centred, with black all around it.
+// factor that fits the capture, centred, with black all around it; the
+// third for it as large as 4:3 allows, each pixel of the capture showing the
+// screenshot's pixel under it (nearest), centred, black around it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -77,7 +80,7 @@ bool pixelsAre(const std::vector<unsigned char>& shot, int sw, int count, char**
 }
 
 // The screenshot, scaled and centred in the screen, black around it.
-int checkCentred(const char* screenPath, const char* shotPath, int pixels, char** checks) {
+int checkCentred(const char* screenPath, const char* shotPath, bool fill, int pixels, char** checks) {
     std::vector<unsigned char> screen, shot;
     int w = 0, h = 0, sw = 0, sh = 0;
     if (!readXwd(screenPath, screen, w, h) || !readPngFile(shotPath, shot, sw, sh)) {
@@ -86,31 +89,42 @@ int checkCentred(const char* screenPath, const char* shotPath, int pixels, char*
     }
     int scale = w / sw < h / sh ? w / sw : h / sh;
     if (scale < 1) scale = 1;
-    int x0 = (w - sw * scale) / 2, y0 = (h - sh * scale) / 2;
+    int pw = sw * scale, ph = sh * scale;
+    if (fill && w * sh <= h * sw) {
+        pw = w;
+        ph = w * sh / sw;
+    } else if (fill) {
+        ph = h;
+        pw = h * sw / sh;
+    }
+    int x0 = (w - pw) / 2, y0 = (h - ph) / 2;
     long differ = 0;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             const unsigned char* p = &screen[((size_t)y * w + x) * 3];
             unsigned char want[3] = {0, 0, 0};
-            int px = (x - x0) / scale, py = (y - y0) / scale;
-            if (x >= x0 && y >= y0 && px < sw && py < sh) memcpy(want, &shot[((size_t)py * sw + px) * 3], 3);
+            bool inside = x >= x0 && y >= y0 && x < x0 + pw && y < y0 + ph;
+            int px = inside ? (int)((long long)(x - x0) * sw / pw) : 0;
+            int py = inside ? (int)((long long)(y - y0) * sh / ph) : 0;
+            if (inside) memcpy(want, &shot[((size_t)py * sw + px) * 3], 3);
             if (memcmp(p, want, 3) != 0) {
                 if (differ < 5) printf("differs at (%d, %d)\n", x, y);
                 differ++;
             }
         }
     if (differ) {
-        printf("%ld pixels differ from the screenshot scaled %dx at (%d, %d)\n", differ, scale, x0, y0);
+        printf("%ld pixels differ from the screenshot scaled to %dx%d at (%d, %d)\n", differ, pw, ph, x0, y0);
         return 1;
     }
     if (!pixelsAre(shot, sw, pixels, checks)) return 1;
-    printf("the screen shows the screenshot scaled %dx at (%d, %d), black around it\n", scale, x0, y0);
+    printf("the screen shows the screenshot scaled to %dx%d at (%d, %d), black around it\n", pw, ph, x0, y0);
     return 0;
 }
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && (argc - 4) % 3 == 0 && strcmp(argv[1], "--in") == 0)
-        return checkCentred(argv[2], argv[3], (argc - 4) / 3, argv + 4);
+    bool in = argc >= 2 && strcmp(argv[1], "--in") == 0, fill = argc >= 2 && strcmp(argv[1], "--fill") == 0;
+    if (argc >= 4 && (argc - 4) % 3 == 0 && (in || fill))
+        return checkCentred(argv[2], argv[3], fill, (argc - 4) / 3, argv + 4);
     if (argc < 3 || (argc - 3) % 3 != 0) {
         fprintf(stderr, "usage: window_check WINDOW.xwd SHOT.png [X Y RRGGBB]...\n");
         return 2;

@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# The real window under Xvfb: pointchip starts in its window, the real
-# pointer (xdotool) presses a keypad square while a game waits for a key,
-# and the X server's picture of the window must be exactly the program's
-# own screenshot of that frame, showing the key taken.
+# The real window under Xvfb (no window manager): pointchip starts in its
+# window, named for the game loaded, with its icon and its least size; the
+# real pointer (xdotool) presses a keypad square while a game waits for a
+# key, and the X server's picture of the window must be exactly the
+# program's own screenshot of that frame, showing the key taken. Then: a
+# larger window, fullscreen that cannot take, the keyboard's keypad, Quit;
+# and, without --scale, the picture filling a larger window.
 #   window_test.sh POINTCHIP WINDOW_CHECK
 set -uo pipefail
 BIN=$1
 CHECK=$2
-for tool in Xvfb xdotool xwd; do
+
+# As in a desktop session, a session bus: with a display and no bus, the
+# D-Bus library under SDL tries to start one and leaks what it read when
+# that fails, which the leak checker of the sanitizer build reports.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
+fi
+for tool in Xvfb xdotool xwd xprop xwininfo; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
 TMP=$(mktemp -d)
+# Without dbus-run-session: a bus address that leads nowhere, so none is started.
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$TMP/no-session-bus"
 PIDS=()
 cleanup() {
     for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
@@ -37,12 +49,35 @@ done
 xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start"
 
 SHOT="$TMP/shot.png"
+
+# Asks for the screenshot and compares it with the X server's picture of
+# the window: check_window MODE [X Y RRGGBB]... (MODE "" for the window
+# being the picture, --in or --fill for a picture inside a larger window).
+# The picture only changes when the counter does, so a mismatch is retried.
+check_window() {
+    local mode=$1
+    shift
+    for attempt in 1 2 3 4 5; do
+        rm -f "$SHOT"
+        xwd -silent -id "$WIN" -out "$TMP/window.xwd" || fail "xwd failed"
+        kill -USR1 "$APP"
+        for _ in $(seq 50); do [ -s "$SHOT" ] && break; sleep 0.05; done
+        sleep 0.1
+        "$CHECK" $mode "$TMP/window.xwd" "$SHOT" "$@" && return 0
+        sleep 0.3
+    done
+    return 1
+}
+
 "$BIN" --card "$TMP/card" --scale 1 --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
 APP=$!
 PIDS+=($APP)
-WIN=$(timeout 20 xdotool search --sync --name '^pointchip$' | head -1)
-[ -n "$WIN" ] || fail "no window appeared: $(cat "$TMP/out.log")"
+# Named for the game loaded at start-up.
+WIN=$(timeout 20 xdotool search --sync --name '^waitkey - pointchip$' | head -1)
+[ -n "$WIN" ] || fail "no window named for its game appeared: $(cat "$TMP/out.log")"
 sleep 0.5
+xprop -id "$WIN" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window has no icon of 32 by 32"
+xprop -id "$WIN" WM_NORMAL_HINTS | grep -q "minimum size: 640 by 480" || fail "the window can be made smaller than 640 by 480"
 xdotool windowfocus "$WIN" 2>/dev/null
 xdotool key --clearmodifiers Return        # A on Load Game
 sleep 0.5
@@ -56,26 +91,10 @@ xdotool mouseup 1
 xdotool mousemove --window "$WIN" 300 400   # the crosshair below the display
 sleep 0.5
 
-# The screenshot asked for with SIGUSR1 is of the picture on screen when the
-# program next polls; the picture only changes when the counter does, so a
-# mismatch is retried.
-ok=0
-for attempt in 1 2 3 4 5; do
-    rm -f "$SHOT"
-    xwd -silent -id "$WIN" -out "$TMP/window.xwd" || fail "xwd failed"
-    kill -USR1 "$APP"
-    for _ in $(seq 50); do [ -s "$SHOT" ] && break; sleep 0.05; done
-    sleep 0.1
-    # Glyph 5 (F0 80 F0 10 F0): display pixels (0, 0) lit, (1, 1) dark,
-    # (3, 3) lit; the key released again, so its square is grey; the dot below.
-    if "$CHECK" "$TMP/window.xwd" "$SHOT" 64 64 FF4444 72 72 000000 88 88 FF4444 \
-        530 360 777777 300 400 DD3333; then
-        ok=1
-        break
-    fi
-    sleep 0.3
-done
-[ $ok = 1 ] || fail "the window does not show the program's screenshot"
+# Glyph 5 (F0 80 F0 10 F0): display pixels (0, 0) lit, (1, 1) dark, (3, 3)
+# lit; the key released again, so its square is grey; the dot below.
+check_window "" 64 64 FF4444 72 72 000000 88 88 FF4444 530 360 777777 300 400 DD3333 ||
+    fail "the window does not show the program's screenshot"
 
 # A larger window (as fullscreen makes it; with no window manager under Xvfb
 # the window is resized directly) shows the 4:3 picture whole, scaled by the
@@ -85,17 +104,35 @@ sleep 0.3
 # The mouse over the scaled picture still points at frame coordinates:
 # window (660, 820) is frame (300, 400), where the dot shows.
 xdotool mousemove --window "$WIN" 660 820
-ok=0
-for attempt in 1 2 3 4 5; do
+sleep 0.5
+check_window --in 300 400 DD3333 290 400 000000 ||
+    fail "the larger window does not show the picture whole and centred"
+
+# Fullscreen without a window manager does not take: the X window keeps its
+# size, and the picture stays whole in it, then and after a second F11.
+xdotool windowsize "$WIN" 640 480
+sleep 0.3
+for press in first second; do
+    xdotool key F11
     sleep 0.5
-    rm -f "$SHOT"
-    xwd -silent -id "$WIN" -out "$TMP/large.xwd" || fail "xwd failed"
-    kill -USR1 "$APP"
-    for _ in $(seq 50); do [ -s "$SHOT" ] && break; sleep 0.05; done
-    sleep 0.1
-    if "$CHECK" --in "$TMP/large.xwd" "$SHOT" 300 400 DD3333 290 400 000000; then ok=1; break; fi
+    size=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    [ "$size" = 640x480 ] || fail "the window is $size after the $press F11"
+    check_window "" || fail "after the $press F11 the window does not show the whole picture"
 done
-[ $ok = 1 ] || fail "the larger window does not show the picture whole and centred"
+
+# The keyboard's keypad: HOME, A to load the game again, then V, the key of
+# the keypad's square F, held and released. Glyph F (F0 80 F0 80 80): (3, 2)
+# lit, (3, 3) dark.
+xdotool key Escape
+sleep 0.3
+xdotool key Return
+sleep 0.3
+xdotool keydown v
+sleep 0.3
+xdotool keyup v
+sleep 0.3
+check_window "" 64 64 FF4444 72 72 000000 88 80 FF4444 88 88 000000 ||
+    fail "the keyboard's V did not press the keypad's F"
 
 # Quit through the menu: HOME, four times Down, A.
 xdotool key Escape
@@ -106,4 +143,27 @@ for _ in $(seq 50); do kill -0 "$APP" 2>/dev/null || break; sleep 0.1; done
 wait "$APP"
 status=$?
 [ $status = 0 ] || fail "pointchip ended with status $status: $(cat "$TMP/out.log")"
-echo "PASS: window shows the screenshot, key 5 taken, scaled and centred in a larger window, Quit ended with status 0"
+
+# Without --scale the picture fills the window as far as 4:3 allows: in
+# 1400 by 1000, 1333 by 1000 at (33, 0). Window (658, 834) is frame
+# (300, 400), where the dot shows. SIGTERM ends the run with status 143.
+"$BIN" --card "$TMP/card" --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
+APP=$!
+PIDS+=($APP)
+WIN=$(timeout 20 xdotool search --sync --name 'pointchip$' | head -1)
+[ -n "$WIN" ] || fail "no window appeared: $(cat "$TMP/out.log")"
+sleep 0.5
+xdotool windowfocus "$WIN" 2>/dev/null
+xdotool windowmove "$WIN" 0 0 windowsize "$WIN" 1400 1000
+sleep 0.3
+xdotool key --clearmodifiers Return
+sleep 0.3
+xdotool mousemove --window "$WIN" 658 834
+sleep 0.5
+check_window --fill 300 400 DD3333 290 400 000000 || fail "the picture does not fill the window as far as 4:3 allows"
+kill -TERM "$APP"
+wait "$APP"
+status=$?
+[ $status = 143 ] || fail "pointchip ended with status $status on SIGTERM: $(cat "$TMP/out.log")"
+[ -s "$TMP/out.log" ] && fail "pointchip printed: $(cat "$TMP/out.log")"
+echo "PASS: window named for its game, with its icon and least size; it shows the screenshot, key 5 taken by the pointer and F by the keyboard, scaled and centred in a larger window, whole when fullscreen does not take; Quit ended with status 0; without --scale the picture fills the window"

@@ -26,6 +26,39 @@ int cursorCol = 0, cursorRow = 0;
 std::vector<char> text;  // rows x cols
 FILE* stream = nullptr;
 
+// The text as of the last retrace, kept while the console draws into the
+// frame buffer on screen (see video::beforeDrawing).
+std::vector<char> keptText;
+int keptCols = 0, keptRows = 0;
+long long keptAt = -1;  // the retrace it was kept after
+
+bool onScreen() {
+    const video::Framebuffer* fb = video::shown();
+    return buffer && fb && fb->data == buffer;
+}
+
+void beforeDrawing() {
+    if (!onScreen() || keptAt == host::retraces()) return;
+    video::beforeDrawing(buffer);
+    keptText = text;
+    keptCols = cols;
+    keptRows = rows;
+    keptAt = host::retraces();
+}
+
+std::string textOf(const std::vector<char>& cells, int width, int height) {
+    std::string out;
+    for (int r = 0; r < height; r++) {
+        std::string line(cells.data() + (size_t)r * width, width);
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line;
+        out += '\n';
+    }
+    while (out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
+    if (out == "\n") out.clear();
+    return out;
+}
+
 void paintCell(int col, int row, unsigned char c) {
     int x0 = originX + col * CELL_W;
     int y0 = originY + row * CELL_H;
@@ -86,6 +119,7 @@ void put(unsigned char c) {
 }
 
 ssize_t writeStream(void*, const char* data, size_t size) {
+    beforeDrawing();
     for (size_t i = 0; i < size; i++) put((unsigned char)data[i]);
     return (ssize_t)size;
 }
@@ -100,28 +134,20 @@ void reset() {
     buffer = nullptr;
     cols = rows = 0;
     text.clear();
+    keptText.clear();
+    keptCols = keptRows = 0;
+    keptAt = -1;
 }
 
 }  // namespace console
 
 namespace host {
 
-std::string consoleText() {
-    std::string out;
-    for (int r = 0; r < rows; r++) {
-        std::string line(text.data() + (size_t)r * cols, cols);
-        line.erase(line.find_last_not_of(' ') + 1);
-        out += line;
-        out += '\n';
-    }
-    while (out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
-    if (out == "\n") out.clear();
-    return out;
-}
+std::string consoleText() { return textOf(text, cols, rows); }
 
 std::string screenText() {
-    const video::Framebuffer* fb = video::shown();
-    if (!fb || fb->data != buffer) return std::string();
+    if (!onScreen()) return std::string();
+    if (keptAt == retraces()) return textOf(keptText, keptCols, keptRows);
     return consoleText();
 }
 
@@ -130,6 +156,8 @@ std::string screenText() {
 extern "C" void CON_Init(void* framebuffer, int xstart, int ystart, int xres, int yres, int stride) {
     const video::Framebuffer* fb = video::find(framebuffer);
     if (!fb || fb->bytesPerPixel != 2) return;
+    beforeDrawing();
+    video::beforeDrawing(framebuffer);
     buffer = (u16*)framebuffer;
     // The console stays inside its frame buffer whatever it is told.
     bufferW = xres < fb->width ? xres : fb->width;

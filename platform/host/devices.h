@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include <gccore.h>
 
 namespace video {
@@ -16,12 +18,28 @@ struct Framebuffer {
 void* allocate(int width, int height, int bytesPerPixel);
 const Framebuffer* find(const void* data);
 const Framebuffer* shown();
-// The window side: handles window events, hands input events to the remote.
-void pumpEvents();
-// Window pixel to frame coordinates.
-void windowToFrame(int wx, int wy, float* fx, float* fy);
+// Called before drawing into a frame buffer: when it is the one on screen,
+// its picture as of the last retrace is kept as the picture on screen.
+void beforeDrawing(const void* data);
+// A frame buffer's top left 640 by 480 pixels as 0xAARRGGBB words.
+void toArgb(const Framebuffer& fb, u32* out);
 void reset();
 }  // namespace video
+
+namespace window {
+// Opens the window, or ends the program saying why it cannot.
+void open();
+bool isOpen();
+void waitRetrace();
+// Shows the frame buffer (none: black).
+void present(const video::Framebuffer* fb);
+// Handles window events, hands input events to the remote.
+void pumpEvents();
+// Window point to frame coordinates.
+void toFrame(int wx, int wy, float* fx, float* fy);
+// Names the game loaded in the title; empty: none.
+void setTitle(const std::string& game);
+}  // namespace window
 
 namespace wpad {
 void windowEvent(const SDL_Event& event);

@@ -23,6 +23,11 @@ struct ScriptLine {
 struct Config {
     bool headless = true;        // false: a real window
     std::string card;            // host folder holding CHIP8/ and SCHIP/
+    // Or a card of one program: the host file `program`, the only entry of
+    // CHIP8/, or of SCHIP/ with `programSchip`, under `programName`.
+    std::string program;
+    std::string programName;
+    bool programSchip = false;
     long long frames = -1;       // end the run after this retrace; -1 never
     long long clockStart = 0;    // headless clock at retrace 0, in seconds
     int scale = 0;               // window scale; 0 fits the display

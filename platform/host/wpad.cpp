@@ -4,10 +4,16 @@
 // remote reports its state continuously, so the state it is in now is always
 // among the reports a scan sees.
 //
-// Window side: keyboard, mouse and game controller make the reports.
+// Window side: keyboard, mouse and game controller make the reports. The
+// sixteen keys 1 2 3 4 / Q W E R / A S D F / Z X C V (by their place on the
+// keyboard) stand for the on-screen keypad in its layout: while the game
+// screen is shown, holding one points the remote at the centre of that key's
+// square and holds A, as a player with the pointer would; on a text screen
+// they do nothing. When the mouse moves, it takes the pointer back.
 // Headless side: a script gives the state from a retrace and scan on.
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <wiiuse/wpad.h>
@@ -37,6 +43,9 @@ int scanInRetrace = 0;
 // Window side.
 u32 keyButtons = 0, mouseButtons = 0, padButtons = 0;
 float mouseX = 0, mouseY = 0;
+std::vector<int> heldSquares;   // keypad squares held from the keyboard, last pressed last
+bool pointerOnSquare = false;   // the pointer stays on a square until the mouse moves
+float squareX = 0, squareY = 0;
 SDL_GameController* controller = nullptr;
 float stickX = 0, stickY = 0;
 Uint32 lastStickTicks = 0;
@@ -72,12 +81,32 @@ u32 keyButton(SDL_Keycode key) {
     case SDLK_LEFT: return WPAD_BUTTON_LEFT;
     case SDLK_RIGHT: return WPAD_BUTTON_RIGHT;
     case SDLK_ESCAPE: return WPAD_BUTTON_HOME;
-    case SDLK_1: case SDLK_KP_1: return WPAD_BUTTON_1;
-    case SDLK_2: case SDLK_KP_2: return WPAD_BUTTON_2;
+    case SDLK_n: return WPAD_BUTTON_1;
+    case SDLK_m: return WPAD_BUTTON_2;
     case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return WPAD_BUTTON_PLUS;
     case SDLK_MINUS: case SDLK_KP_MINUS: return WPAD_BUTTON_MINUS;
     default: return 0;
     }
+}
+
+// The keypad square (grid index: row * 4 + column) a key stands for, or -1.
+int keypadSquare(SDL_Scancode key) {
+    static const SDL_Scancode GRID[16] = {
+        SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
+        SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R,
+        SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F,
+        SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V,
+    };
+    for (int i = 0; i < 16; i++)
+        if (GRID[i] == key) return i;
+    return -1;
+}
+
+// The game screen is shown: the frame buffer on screen is not the text
+// console's.
+bool gameShown() {
+    const video::Framebuffer* fb = video::shown();
+    return fb && fb->data != console::framebuffer();
 }
 
 u32 padButton(Uint8 button) {
@@ -99,6 +128,19 @@ u32 padButton(Uint8 button) {
 
 void updateCurrent() {
     Report r = {keyButtons | mouseButtons | padButtons, mouseX, mouseY};
+    if (!heldSquares.empty() && gameShown()) {
+        // The centre of the square of the keypad drawn at (500, 330) in
+        // squares of 24.
+        int square = heldSquares.back();
+        squareX = 500 + 24 * (square % 4) + 12;
+        squareY = 330 + 24 * (square / 4) + 12;
+        pointerOnSquare = true;
+        r.buttons |= WPAD_BUTTON_A;
+    }
+    if (pointerOnSquare) {
+        r.x = squareX;
+        r.y = squareY;
+    }
     if (r.buttons != current.buttons || r.x != current.x || r.y != current.y) {
         current = r;
         report();
@@ -114,6 +156,7 @@ void moveByStick() {
     if (stickX == 0 && stickY == 0) return;
     mouseX += stickX * 600 * dt;
     mouseY += stickY * 600 * dt;
+    pointerOnSquare = false;
     if (mouseX < 0) mouseX = 0;
     if (mouseY < 0) mouseY = 0;
     if (mouseX > 639) mouseX = 639;
@@ -136,17 +179,26 @@ void windowEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        int square = keypadSquare(e.key.keysym.scancode);
+        if (square >= 0) {
+            if (e.type == SDL_KEYDOWN && e.key.repeat) return;
+            heldSquares.erase(std::remove(heldSquares.begin(), heldSquares.end(), square), heldSquares.end());
+            if (e.type == SDL_KEYDOWN) heldSquares.push_back(square);
+            break;
+        }
         u32 b = keyButton(e.key.keysym.sym);
         if (!b) return;
         if (e.type == SDL_KEYDOWN) keyButtons |= b; else keyButtons &= ~b;
         break;
     }
     case SDL_MOUSEMOTION:
-        video::windowToFrame(e.motion.x, e.motion.y, &mouseX, &mouseY);
+        window::toFrame(e.motion.x, e.motion.y, &mouseX, &mouseY);
+        pointerOnSquare = false;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        video::windowToFrame(e.button.x, e.button.y, &mouseX, &mouseY);
+        window::toFrame(e.button.x, e.button.y, &mouseX, &mouseY);
+        if (e.type == SDL_MOUSEBUTTONDOWN) pointerOnSquare = false;
         u32 b = e.button.button == SDL_BUTTON_LEFT ? WPAD_BUTTON_A
               : e.button.button == SDL_BUTTON_RIGHT ? WPAD_BUTTON_B : 0;
         if (e.type == SDL_MOUSEBUTTONDOWN) mouseButtons |= b; else mouseButtons &= ~b;
@@ -192,6 +244,8 @@ void reset() {
     scanInRetrace = 0;
     keyButtons = mouseButtons = padButtons = 0;
     mouseX = mouseY = 0;
+    heldSquares.clear();
+    pointerOnSquare = false;
 }
 
 }  // namespace wpad
@@ -211,8 +265,9 @@ s32 WPAD_ScanPads(void) {
     if (host::config().scripted) {
         takeScript();
     } else {
-        video::pumpEvents();
+        window::pumpEvents();
         moveByStick();
+        updateCurrent();  // the screen shown may have changed
     }
     u32 flips = 0;
     for (const Report& r : pending) flips |= r.buttons ^ held;

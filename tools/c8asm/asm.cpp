@@ -129,13 +129,16 @@ bool isRegister(std::string_view op) { return vRegister(op) >= 0 || !registerNam
 
 std::string hex(i64 v) {
     static const char* digits = "0123456789ABCDEF";
-    if (v < 0) return "-" + hex(-v);
+    unsigned long long m = v < 0 ? 0 - (unsigned long long)v : (unsigned long long)v;
     std::string s;
     do {
-        s.insert(s.begin(), digits[v % 16]);
-        v /= 16;
-    } while (v > 0);
-    return "0x" + s;
+        s += digits[m % 16];
+        m /= 16;
+    } while (m > 0);
+    s += "x0";
+    if (v < 0) s += '-';
+    std::reverse(s.begin(), s.end());
+    return s;
 }
 
 // Expressions: numbers (decimal, 0x hex, 0b binary with . for 0 and # for

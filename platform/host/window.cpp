@@ -1,0 +1,375 @@
+// The window side of the video interface: an SDL window showing the frame
+// buffer on screen, retraces paced at 60 Hz. The 640 by 480 picture is as
+// large as 4:3 allows in the window, or scaled by the largest whole factor
+// that fits when a scale is given, centred on black; the window is never
+// made smaller than the picture's own size.
+//
+// The window shows its picture through the window's own surface (shared
+// memory with the X server where there is one), without a 3D renderer: at
+// every retrace the rows of the frame buffer on screen that differ from the
+// picture in the window are copied into it, scaled, and only they are sent
+// on. A frame buffer of 32-bit words is read as it is, others are converted
+// first. The black borders around the picture are painted only when the
+// surface changes.
+//
+// The picture is placed in the part of the surface that the window really
+// shows. Without a window manager, fullscreen gives a surface of the
+// screen's size while the X window keeps its own; the window's own size,
+// asked of the X server, is the one that counts.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#ifdef POINTCHIP_HAVE_X11
+#include <SDL_syswm.h>
+#endif
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "devices.h"
+#include "host.h"
+#include "icon.h"
+
+namespace {
+
+const int SCREEN_W = 640;
+const int SCREEN_H = 480;
+const long long RETRACE_NS = 1000000000LL / 60;
+
+SDL_Window* sdlWindow = nullptr;
+std::vector<u32> converted;  // a frame buffer converted to 0xAARRGGBB words
+std::vector<u32> inWindow;   // the picture in the window surface, as it was read
+SDL_Rect picture = {0, 0, SCREEN_W, SCREEN_H};
+std::vector<int> columnOf;   // per column of the picture, the frame column it shows
+int shownW = 0, shownH = 0;  // the size the window really has; 0 when unknown
+int windowedW = 0, windowedH = 0;  // the window's size before fullscreen
+struct {
+    const void* pixels;
+    int w, h, pitch;
+    SDL_Rect picture;
+} painted = {nullptr, 0, 0, 0, {0, 0, 0, 0}};  // the surface whose borders are painted
+struct timespec nextDeadline;
+
+// At every exit through exit(): the window closed and SDL shut down, which
+// gives back what it holds (its bus connections, the X display's state).
+void closeWindow() {
+    if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+    sdlWindow = nullptr;
+    SDL_Quit();
+}
+
+void fail(const char* what) {
+    fprintf(stderr,
+            "pointchip: cannot open a window: %s: %s\n"
+            "pointchip: to run without a display, use the headless mode: pointchip --headless\n",
+            what, SDL_GetError());
+    exit(1);
+}
+
+// SDL_Init, with whatever the libraries under SDL print on the way (such as
+// a display server's complaint about the environment) kept off stderr: what
+// went wrong is told by SDL_GetError.
+int initQuietly() {
+    fflush(stderr);
+    int saved = dup(2);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    int result = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    if (saved >= 0 && null >= 0) dup2(saved, 2);
+    if (null >= 0) close(null);
+    if (saved >= 0) close(saved);
+    return result;
+}
+
+int fittingScale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    int scale = 1;
+    while (SCREEN_W * (scale + 1) <= usable.w && SCREEN_H * (scale + 1) <= usable.h - 40) scale++;
+    return scale;
+}
+
+void setIcon() {
+    static u32 pixels[ICON_SIZE * ICON_SIZE];
+    iconPixels(pixels);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, ICON_SIZE, ICON_SIZE, 32, ICON_SIZE * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(sdlWindow, icon);
+    SDL_FreeSurface(icon);
+}
+
+// Asks the window system for the size the window really has.
+void measureWindow() {
+    shownW = shownH = 0;
+#ifdef POINTCHIP_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdlWindow, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) {
+            shownW = a.width;
+            shownH = a.height;
+        }
+    }
+#endif
+    painted.pixels = nullptr;
+}
+
+// The picture in a window of w by h pixels, centred.
+void placePicture(int w, int h) {
+    int pw, ph;
+    if (host::config().scale > 0) {
+        int scale = std::max(1, std::min(w / SCREEN_W, h / SCREEN_H));
+        pw = SCREEN_W * scale;
+        ph = SCREEN_H * scale;
+    } else if (w * 3 <= h * 4) {
+        pw = std::max(w, 4);
+        ph = pw * 3 / 4;
+    } else {
+        ph = std::max(h, 3);
+        pw = ph * 4 / 3;
+    }
+    if (pw != picture.w || (int)columnOf.size() != pw) {
+        columnOf.resize(pw);
+        for (int x = 0; x < pw; x++) columnOf[x] = (int)((long long)x * SCREEN_W / pw);
+    }
+    picture = {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+// The first row of the picture that shows frame row y; frame rows y to
+// y + 1 fill picture rows rowTop(y) to rowTop(y + 1).
+int rowTop(int y) { return (int)(((long long)y * picture.h + SCREEN_H - 1) / SCREEN_H); }
+
+void toggleFullscreen() {
+    if (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(sdlWindow, 0);
+        // Back to the size it had, also where fullscreen never took.
+        if (windowedW > 0) SDL_SetWindowSize(sdlWindow, windowedW, windowedH);
+    } else {
+        SDL_GetWindowSize(sdlWindow, &windowedW, &windowedH);
+        SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    measureWindow();
+}
+
+// Row y of the picture, 640 words of 0xAARRGGBB, into a surface of 32-bit
+// pixels with red, green and blue where the words have them, scaled; the
+// picture lies inside the surface.
+void copyRowScaled(int y, const u32* in, SDL_Surface* surface) {
+    int top = picture.y + rowTop(y), bottom = picture.y + rowTop(y + 1);
+    if (top >= bottom) return;
+    u8* line = (u8*)surface->pixels + (size_t)top * surface->pitch;
+    u32* out = (u32*)line + picture.x;
+    int pw = picture.w;
+    if (pw == SCREEN_W) {
+        for (int x = 0; x < SCREEN_W; x++) out[x] = in[x] | 0xFF000000u;
+    } else if (pw == 2 * SCREEN_W) {
+        for (int x = 0; x < SCREEN_W; x++) out[2 * x] = out[2 * x + 1] = in[x] | 0xFF000000u;
+    } else {
+        const int* column = columnOf.data();
+        for (int x = 0; x < pw; x++) out[x] = in[column[x]] | 0xFF000000u;
+    }
+    for (int r = top + 1; r < bottom; r++)
+        memcpy((u8*)surface->pixels + (size_t)r * surface->pitch + sizeof(u32) * picture.x, out, sizeof(u32) * pw);
+}
+
+// Black around the picture.
+void paintBorders(SDL_Surface* surface) {
+    Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    int right = picture.x + picture.w, bottom = picture.y + picture.h;
+    SDL_Rect parts[4] = {{0, 0, surface->w, picture.y},
+                         {0, bottom, surface->w, surface->h - bottom},
+                         {0, picture.y, picture.x, picture.h},
+                         {right, picture.y, surface->w - right, picture.h}};
+    for (SDL_Rect& r : parts)
+        if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
+}
+
+}  // namespace
+
+namespace window {
+
+bool isOpen() { return sdlWindow != nullptr; }
+
+void open() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    atexit(closeWindow);
+    if (initQuietly() != 0) fail("no display");
+    // SDL falls back to drivers that show nothing; only asked for, they serve.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!getenv("SDL_VIDEODRIVER") && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
+        SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY are not set)");
+        fail("no display");
+    }
+    int scale = host::config().scale > 0 ? host::config().scale : fittingScale();
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (host::config().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // On X the window's own surface, in memory shared with the server, not
+    // one emulated through a 3D renderer, which without a graphics card
+    // costs a core. Elsewhere SDL chooses.
+    if (driver && !strcmp(driver, "x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    windowedW = SCREEN_W * scale;
+    windowedH = SCREEN_H * scale;
+    sdlWindow = SDL_CreateWindow("pointchip", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedW, windowedH,
+                                 flags);
+    if (!sdlWindow) fail("no window");
+    SDL_SetWindowMinimumSize(sdlWindow, SCREEN_W, SCREEN_H);
+    setIcon();
+    if (!SDL_GetWindowSurface(sdlWindow)) fail("no window surface");
+    SDL_ShowCursor(SDL_DISABLE);
+    measureWindow();
+    converted.assign(SCREEN_W * SCREEN_H, 0xFF000000u);
+    inWindow.assign(SCREEN_W * SCREEN_H, 0xFF000000u);
+    clock_gettime(CLOCK_MONOTONIC, &nextDeadline);
+}
+
+void setTitle(const std::string& game) {
+    if (!sdlWindow) return;
+    std::string title = game.empty() ? "pointchip" : game + " - pointchip";
+    SDL_SetWindowTitle(sdlWindow, title.c_str());
+}
+
+// Sleeps to the next 60 Hz deadline; after a long stall the pace restarts
+// from now rather than rushing to catch up.
+void waitRetrace() {
+    nextDeadline.tv_nsec += RETRACE_NS;
+    while (nextDeadline.tv_nsec >= 1000000000L) {
+        nextDeadline.tv_nsec -= 1000000000L;
+        nextDeadline.tv_sec += 1;
+    }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long late = (now.tv_sec - nextDeadline.tv_sec) * 1000000000LL + (now.tv_nsec - nextDeadline.tv_nsec);
+    if (late > 4 * RETRACE_NS) {
+        nextDeadline = now;
+        return;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &nextDeadline, nullptr) == EINTR) {
+    }
+}
+
+void present(const video::Framebuffer* fb) {
+    SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+    if (!surface) return;
+    int w = surface->w, h = surface->h;
+    if (shownW > 0 && shownH > 0) {
+        w = std::min(w, shownW);
+        h = std::min(h, shownH);
+    }
+    placePicture(w, h);
+
+    const u32* src = converted.data();
+    int stride = SCREEN_W;
+    if (fb && fb->bytesPerPixel == 4 && fb->width >= SCREEN_W && fb->height >= SCREEN_H) {
+        src = (const u32*)fb->data;
+        stride = fb->width;
+    } else if (fb) {
+        video::toArgb(*fb, converted.data());
+    } else {
+        std::fill(converted.begin(), converted.end(), 0xFF000000u);
+    }
+
+    bool fresh = surface->pixels != painted.pixels || surface->w != painted.w || surface->h != painted.h ||
+                 surface->pitch != painted.pitch || !SDL_RectEquals(&picture, &painted.picture);
+    const SDL_PixelFormat* f = surface->format;
+    bool direct = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+                  f->Bmask == 0x000000FFu && picture.x >= 0 && picture.y >= 0 &&
+                  picture.x + picture.w <= surface->w && picture.y + picture.h <= surface->h;
+    if (!direct) {
+        // Any other pixel format, or a window smaller than the picture: SDL
+        // converts and clips, the whole picture every time.
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom((void*)src, SCREEN_W, SCREEN_H, 32, stride * 4,
+                                                               SDL_PIXELFORMAT_RGB888);
+        if (!from) return;
+        paintBorders(surface);
+        SDL_Rect to = picture;
+        SDL_BlitScaled(from, nullptr, surface, &to);
+        SDL_FreeSurface(from);
+        painted.pixels = nullptr;
+        SDL_UpdateWindowSurface(sdlWindow);
+        return;
+    }
+
+    // The rows that changed, gathered into a few spans of rows.
+    const int SPANS = 8, GAP = 8;
+    SDL_Rect spans[SPANS];
+    int count = 0;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    if (fresh) paintBorders(surface);
+    for (int y = 0; y < SCREEN_H; y++) {
+        const u32* in = src + (size_t)y * stride;
+        u32* kept = inWindow.data() + (size_t)y * SCREEN_W;
+        if (!fresh && memcmp(in, kept, sizeof(u32) * SCREEN_W) == 0) continue;
+        memcpy(kept, in, sizeof(u32) * SCREEN_W);
+        copyRowScaled(y, in, surface);
+        int top = picture.y + rowTop(y), bottom = picture.y + rowTop(y + 1);
+        if (top >= bottom) continue;
+        SDL_Rect* last = count ? &spans[count - 1] : nullptr;
+        if (last && (top - (last->y + last->h) <= GAP * (bottom - top) || count == SPANS)) {
+            last->h = bottom - last->y;
+        } else {
+            spans[count++] = {picture.x, top, picture.w, bottom - top};
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (fresh) {
+        painted = {surface->pixels, surface->w, surface->h, surface->pitch, picture};
+        SDL_UpdateWindowSurface(sdlWindow);
+    } else if (count) {
+        SDL_UpdateWindowSurfaceRects(sdlWindow, spans, count);
+    }
+}
+
+void pumpEvents() {
+    if (!sdlWindow) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            exit(0);
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_F11 ||
+                (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT))) {
+                if (!event.key.repeat) toggleFullscreen();
+                break;
+            }
+            wpad::windowEvent(event);
+            break;
+        case SDL_WINDOWEVENT:
+            // Exposed, resized and the like: measured, and the whole surface again.
+            measureWindow();
+            wpad::windowEvent(event);
+            break;
+        default:
+            wpad::windowEvent(event);
+            break;
+        }
+    }
+}
+
+void toFrame(int wx, int wy, float* fx, float* fy) {
+    // Mouse coordinates are in window points; the picture is placed in
+    // surface pixels, which differ on high-density displays.
+    int ww = 1, wh = 1, rw = 1, rh = 1;
+    if (sdlWindow) {
+        SDL_GetWindowSize(sdlWindow, &ww, &wh);
+        if (SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow)) {
+            rw = surface->w;
+            rh = surface->h;
+        }
+    }
+    float px = (float)wx * rw / (ww > 0 ? ww : 1);
+    float py = (float)wy * rh / (wh > 0 ? wh : 1);
+    *fx = (px - picture.x) * SCREEN_W / (float)picture.w;
+    *fy = (py - picture.y) * SCREEN_H / (float)picture.h;
+}
+
+}  // namespace window
