@@ -129,7 +129,7 @@ bool isRegister(std::string_view op) { return vRegister(op) >= 0 || !registerNam
 
 std::string hex(i64 v) {
     static const char* digits = "0123456789ABCDEF";
-    if (v < 0) return "-" + hex(-v);
+    if (v < 0) return std::string("-").append(hex(-v));
     std::string s;
     do {
         s.insert(s.begin(), digits[v % 16]);
