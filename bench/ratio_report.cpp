@@ -2,9 +2,10 @@
 // ratio to the yardstick fill, with the goals: a presented frame in high
 // resolution at most 2 times the fill at speed 5 (five passes and the
 // render) and at most 1.5 times at speed 1, and a game pass that is not
-// presented little more than the calls it makes (callFloorHigh) and its
-// instruction. With repetitions, the ratios are of the medians, and of the
-// fastest runs beside them.
+// presented little more than the calls it makes (callFloorHigh, made out of
+// line) and its instruction; beside it, the pass over the least its display
+// squares can cost inlined (storeFloorHigh). With repetitions, the ratios
+// are of the medians, and of the fastest runs beside them.
 // --benchmark_format=json or csv gives the plain report of that format.
 #include <stdio.h>
 #include <string.h>
@@ -23,6 +24,7 @@ const char* YARDSTICK = "yardstickFill";
 const char* ORDER[] = {"yardstickFill",
                        "instructionStep",
                        "callFloorHigh",
+                       "storeFloorHigh",
                        "gamePassLow",
                        "gamePassHigh",
                        "presentedFrameSpeed1High",
@@ -103,6 +105,8 @@ public:
             if (name == "gamePassHigh" && timings.count("callFloorHigh") && timings.count("instructionStep")) {
                 double floor = timings["callFloorHigh"].typical() + timings["instructionStep"].typical();
                 printf("   %.2f times its calls and instruction", t.typical() / floor);
+                if (timings.count("storeFloorHigh"))
+                    printf(", %.2f times its squares only stored", t.typical() / timings["storeFloorHigh"].typical());
             }
             printf("\n");
         }

@@ -349,6 +349,84 @@ TEST_F(KitPixels, RowsOfSquaresKeepTheirOrderWithEverythingElse) {
     expectShown(both.ref.px);
 }
 
+// A rectangle in the place of a row's next square joins the row only when
+// it is that square: opaque, filled, and x, y, width and height those of the
+// squares, bit for bit. Each case comes between the squares of a row, in
+// its own colour, and has pixels of its own were it taken for a square.
+TEST_F(KitPixels, OnlyTheNextSquareOfARowJoinsIt) {
+    const f32 NaN = NAN, INF = INFINITY;
+    struct Case {
+        const char* what;
+        f32 x, y, w, h;  // the row: squares from x, y, w by h; the case in place of its sixth
+        f32 cx, cy, cw, ch;
+        u32 color;
+        bool filled;
+        int before = 5;  // squares of the row before the case
+    };
+    const Case cases[] = {
+        {"the next square", 100, 100, 4, 4, 120, 100, 4, 4, 0xFF00FF00, true},
+        {"lower by three quarters", 100, 100, 4, 4, 120, 100.75f, 4, 4, 0xFF00FF00, true},
+        {"higher by three quarters", 100, 100, 4, 4, 120, 99.25f, 4, 4, 0xFF00FF00, true},
+        {"right by three quarters", 100, 100, 4, 4, 120.75f, 100, 4, 4, 0xFF00FF00, true},
+        {"one ulp right", 100, 100, 4, 4, nextafterf(120, 200), 100, 4, 4, 0xFF00FF00, true},
+        {"wider", 100, 100, 4, 4, 120, 100, 4.75f, 4, 0xFF00FF00, true},
+        {"taller", 100, 100, 4, 4, 120, 100, 4, 4.75f, 0xFF00FF00, true},
+        {"width and height swapped", 100, 100, 4, 8, 120, 100, 8, 4, 0xFF00FF00, true},
+        {"y and height swapped", 100, 8, 4, 100, 120, 100, 4, 8, 0xFF00FF00, true},
+        {"an outline", 100, 100, 4, 4, 120, 100, 4, 4, 0xFF00FF00, false},
+        {"translucent", 100, 100, 4, 4, 120, 100, 4, 4, 0x8000FF00, true},
+        {"at x -0 after squares left of the frame", -20, 100, 4, 4, -0.0f, 100, 4, 4, 0xFF00FF00, true},
+        {"at y -0 in a row at the top", 100, 0, 4, 4, 120, -0.0f, 4, 4, 0xFF00FF00, true},
+        {"x not a number", 100, 100, 4, 4, NaN, 100, 4, 4, 0xFF00FF00, true},
+        {"y not a number", 100, 100, 4, 4, 120, NaN, 4, 4, 0xFF00FF00, true},
+        {"infinitely wide", 100, 100, 4, 4, 120, 100, INF, 4, 0xFF00FF00, true},
+        {"a row far off the frame", 5000, 100, 4, 4, 5020, 100, 4, 4, 0xFF00FF00, true},
+        // At sizes of thousands of pixels a float's fraction lies in its
+        // lowest bits.
+        {"from above the frame, lower by three quarters", 100, -4096, 4, 4096, 120, -4095.25f, 4, 4096, 0xFF00FF00, true},
+        {"from above the frame, taller by three quarters", 100, -3896, 4, 4096, 120, -3896, 4, 4096.75f, 0xFF00FF00,
+         true},
+        {"from left of the frame, wider by three quarters", -3996, 100, 4096, 4, 100, 100, 4096.75f, 4, 0xFF00FF00,
+         true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        both.fill(0xFFFFFFFF);
+        for (int k = 0; k < c.before; k++) both.rect(c.x + k * c.w, c.y, c.w, c.h, k & 1 ? 0xFFFF4444 : BLACK);
+        both.rect(c.cx, c.cy, c.cw, c.ch, c.color, c.filled);
+        for (int k = c.before + 1; k < 12; k++)
+            both.rect(c.x + k * c.w, c.y, c.w, c.h, k & 1 ? 0xFFFF4444 : 0xFF0000FF);
+        presentAndCompare();
+    }
+}
+
+// Rows from many places and of many sizes, one after another and again,
+// more kinds than the kit keeps the places of at once; some longer than the
+// kit's rows, so they go on in a new one; some of squares overlapping or
+// apart, which are no row at all; and squares scattered along a line.
+TEST_F(KitPixels, RowsFromManyPlacesAndOfManySizes) {
+    struct Row {
+        int x, y, side, n;
+        int step = 0;  // from one square to the next: the side unless given
+    };
+    const Row rows[] = {{10, 10, 2, 30},   {30, 20, 3, 20},    {50, 40, 5, 12},    {70, 60, 6, 9},
+                        {90, 80, 7, 8},    {10, 100, 2, 30},   {-7, 120, 1, 300},  {30, 140, 3, 200},
+                        {500, 160, 24, 4}, {524, 184, 24, 3},  {50, 200, 5, 150},  {10, 300, 2, 129},
+                        {10, 302, 2, 128}, {10, 304, 2, 127},  {10, 320, 3, 50},   {10, 330, 3, 50, 2},
+                        {10, 340, 2, 50, 3}, {10, 350, 2, 50}};
+    for (int frame = 0; frame < 3; frame++) {
+        both.fill(0xFFFFFFFF);
+        for (int pass = 0; pass < 2; pass++)
+            for (const Row& r : rows)
+                for (int k = 0; k < r.n; k++)
+                    both.rect(r.x + k * (r.step ? r.step : r.side), r.y + pass * 200, r.side, r.side,
+                              (k + frame) % 3 ? 0xFF000000 | (0x10203 * (k + r.x)) : BLACK);
+        Random rnd;
+        for (int k = 0; k < 300; k++) both.rect(2 * rnd.range(0, 40), 460, 2, 2, rnd.color() | 0xFF000000u);
+        presentAndCompare();
+    }
+}
+
 // Several passes per presented frame, as the game draws at speeds above 1:
 // each opaque whole-frame fill covers what came before it.
 TEST_F(KitPixels, PassesBeforeAPresentationShowWhatFollowsTheLastOpaqueFill) {

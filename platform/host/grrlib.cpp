@@ -11,17 +11,16 @@
 // picture that grows very long without a fill is painted as it goes.
 //
 // Opaque rectangles at whole coordinates that continue a row of equal ones,
-// as the display's squares do, are kept together: joining one is a single
-// comparison of the four float arguments and a store of its colour.
+// as the display's squares do, are kept together: joining one is a
+// comparison of its x with the one expected in its place, one of a word made
+// of its y, width and height, and a store of its colour. Built with
+// link-time optimisation, that much is done in the caller's own loop.
 #include <math.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 #include <utility>
 
@@ -66,25 +65,80 @@ const size_t MAX_CHARS = 1 << 20;
 
 // Opaque rectangles at whole coordinates, all w by h on rows y to y+h-1,
 // each starting where the one before it ends: the last shape of the
-// picture, its colours stored as they come. A rectangle joins when its float
-// arguments equal those expected next. Rows start within RUN_LIMIT pixels of
-// the frame and hold at most RUN_MAX rectangles, so these floats are exact.
-const int RUN_MAX = 256;
+// picture, its colours stored as they come. A rectangle joins when its x
+// equals the one expected in its place and its y, width and height are
+// those of the row (rowKey). The x expected in each place is kept in a
+// table, NaN past the last place, read at a fixed distance from the place's
+// colour: so the only thing a join changes is one pointer (two pointers,
+// kept side by side, were moved together as one vector and ran at a third
+// of the speed). Rows start within RUN_LIMIT pixels of the frame and hold at
+// most RUN_MAX rectangles, so these floats are exact.
+const int RUN_MAX = 128;
 const int RUN_LIMIT = 4096;
-struct Run {
-    alignas(16) f32 expect[4];  // x, y, width, height of the next to join; NaN: none
-    u32* next;                  // where the next colour goes
-    u32* end;                   // no room from here
-} run = {{NAN, NAN, NAN, NAN}, nullptr, nullptr};
 
-void forgetRun() {
-    run.expect[0] = run.expect[1] = run.expect[2] = run.expect[3] = NAN;
-    run.next = run.end = nullptr;
+inline u32 bitsOf(f32 v) {
+    u32 b;
+    memcpy(&b, &v, sizeof b);
+    return b;
 }
+
+// y, width and height as one word. Two of these are equal only when the
+// three floats are, bit for bit, as long as the lowest 11 bits of each are
+// clear, as they are in every whole number up to 4096 in size (a row's);
+// any other float sets the top bit, which no row's word has. A caller
+// whose y, width and height stay the same works this out once.
+inline uint64_t rowKey(f32 y, f32 width, f32 height) {
+    u32 by = bitsOf(y), bw = bitsOf(width), bh = bitsOf(height);
+    uint64_t odd = ((by | bw | bh) & 0x7FFu) != 0;
+    return (uint64_t)(by >> 11) | (uint64_t)(bw >> 11) << 21 | (uint64_t)(bh >> 11) << 42 | odd << 63;
+}
+
+// The x of each place of a row from x by w, x + k w, then NaN; kept for the
+// last few rows' x and w (the display's, the keypad's), so that starting a
+// row seldom works them out.
+struct RowPlaces {
+    int x = 0, w = 0;
+    bool known = false;
+    f32 at[RUN_MAX + 1];
+};
+const int PLACES_KEPT = 4;
+RowPlaces placesKept[PLACES_KEPT];
+int placesNext = 0;  // the one to replace next
+
+const f32* placesOf(int x, int w) {
+    for (RowPlaces& p : placesKept)
+        if (p.known && p.x == x && p.w == w) return p.at;
+    RowPlaces& p = placesKept[placesNext];
+    placesNext = (placesNext + 1) % PLACES_KEPT;
+    for (int k = 0; k < RUN_MAX; k++) p.at[k] = (f32)(x + k * w);
+    p.at[RUN_MAX] = NAN;
+    p.x = x;
+    p.w = w;
+    p.known = true;
+    return p.at;
+}
+
+// With no row, the next colour's place is `noRow`, and the x expected
+// there `never`.
+u32 noRow;
+const f32 never = NAN;
+
+struct Run {
+    uint64_t key;       // rowKey of the row
+    u32* next;          // where the next colour goes
+    uintptr_t toPlace;  // from there to the x expected of it (placesOf)
+};
+const Run NO_RUN = {0, &noRow, (uintptr_t)&never - (uintptr_t)&noRow};
+Run run = NO_RUN;
+
+void forgetRun() { run = NO_RUN; }
+
+// The x expected of the rectangle whose colour goes to `slot`.
+inline f32 expectedAt(const u32* slot) { return *(const f32*)((uintptr_t)slot + run.toPlace); }
 
 // Before any other shape: the row's length into its shape.
 inline void endRun() {
-    if (!run.end) return;
+    if (run.next == &noRow) return;
     Shaped& s = drawn.shapes.back();
     s.count = (u32)(run.next - (drawn.colors.data() + s.first));
     drawn.used = s.first + s.count;
@@ -142,11 +196,8 @@ void startRun(int x, int y, int w, int h, u32 color) {
     u32* colors = drawn.colors.data() + drawn.used;
     colors[0] = color;
     run.next = colors + 1;
-    run.end = colors + RUN_MAX;
-    run.expect[0] = (f32)(x + w);
-    run.expect[1] = (f32)y;
-    run.expect[2] = (f32)w;
-    run.expect[3] = (f32)h;
+    run.toPlace = (uintptr_t)placesOf(x, w) - (uintptr_t)colors;
+    run.key = rowKey((f32)y, (f32)w, (f32)h);
 }
 
 // A float that is a whole number well inside int range, as an int.
@@ -265,21 +316,10 @@ void GRRLIB_Line(f32 x1, f32 y1, f32 x2, f32 y2, u32 color) {
 }
 
 void GRRLIB_Rectangle(f32 x, f32 y, f32 width, f32 height, u32 color, u8 filled) {
-#if defined(__SSE2__)
-    __m128 args = _mm_setr_ps(x, y, width, height);
-    bool joins = _mm_movemask_ps(_mm_cmpeq_ps(args, _mm_load_ps(run.expect))) == 15;
-#else
-    bool joins = x == run.expect[0] && y == run.expect[1] && width == run.expect[2] && height == run.expect[3];
-#endif
     u32* next = run.next;
-    if (joins && filled && color >= 0xFF000000u && next < run.end) {
+    if (x == expectedAt(next) && rowKey(y, width, height) == run.key && filled && color >= 0xFF000000u) {
         *next = color;
         run.next = next + 1;
-#if defined(__SSE2__)
-        _mm_store_ps(run.expect, _mm_add_ss(args, _mm_movehl_ps(args, args)));  // x + width
-#else
-        run.expect[0] = x + width;
-#endif
         return;
     }
     rectangle(x, y, width, height, color, filled);

@@ -211,7 +211,7 @@ bool Emulator::startDisplay() {
         return false;
     }
     displayNumber = atoi(number);
-    display = XOpenDisplay((":" + std::to_string(displayNumber)).c_str());
+    display = XOpenDisplay(std::string(":").append(std::to_string(displayNumber)).c_str());
     if (!display) error = "cannot open the virtual display :" + std::to_string(displayNumber);
     return display != nullptr;
 }
