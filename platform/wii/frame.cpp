@@ -86,13 +86,15 @@ int drawRows(int first) {
     return last;
 }
 
+void startEmpty() {
+    shapeCount = 0;
+    rowCount = 0;
+    textUsed = 0;
+}
+
 void drawShapes() {
     for (int i = 0; i < shapeCount; i++) {
         const Shape& s = shapes[i];
-        if (s.kind == ROW) {
-            i = drawRows(i);
-            continue;
-        }
         switch (s.kind) {
         case FILL: GRRLIB_FillScreen(s.color); break;
         case RECTANGLE: quad(s.x, s.y, s.w, s.h, s.color); break;
@@ -105,12 +107,10 @@ void drawShapes() {
         case LINE: drawLine(s.x, s.y, s.w, s.h, s.color); break;
         case PLOT: quad(pixelOf(s.x), pixelOf(s.y), 1, 1, s.color); break;
         case TEXT: GRRLIB_Printf(s.x, s.y, s.font, s.color, s.zoom, "%s", texts + s.at); break;
-        case ROW: break;
+        case ROW: i = drawRows(i); break;
         }
     }
-    shapeCount = 0;
-    rowCount = 0;
-    textUsed = 0;
+    startEmpty();
 }
 
 // Room for one more shape: when the frame is full, what it holds is drawn
@@ -122,22 +122,30 @@ Shape& add(Kind kind) {
     return s;
 }
 
+// A shape given by a box (or, for a line, its two ends) and a colour.
+void addBox(Kind kind, f32 x, f32 y, f32 w, f32 h, u32 color) {
+    Shape& s = add(kind);
+    s.x = x;
+    s.y = y;
+    s.w = w;
+    s.h = h;
+    s.color = color;
+}
+
 }  // namespace
 
 void frameFill(u32 color) {
     // An opaque fill covers everything drawn before it.
-    if ((color & 0xFF) == 0xFF) {
-        shapeCount = 0;
-        rowCount = 0;
-        textUsed = 0;
-    }
+    if ((color & 0xFF) == 0xFF) startEmpty();
     add(FILL).color = color;
 }
 
 void frameRectangle(f32 x, f32 y, f32 w, f32 h, u32 color) {
     if (!(w > 0) || !(h > 0)) return;
-    bool square = (color & 0xFF) == 0xFF && whole(x) && whole(y) && whole(w) && whole(h);
-    if (square && shapeCount > 0) {
+    bool opaque = (color & 0xFF) == 0xFF;
+    // A square that continues the last row joins it: the row's place and
+    // size are whole numbers, so then are the square's.
+    if (opaque && shapeCount > 0) {
         Shape& last = shapes[shapeCount - 1];
         if (last.kind == ROW && last.y == y && last.w == w && last.h == h && last.x + last.count * w == x &&
             last.count < ROW_SQUARES) {
@@ -145,7 +153,7 @@ void frameRectangle(f32 x, f32 y, f32 w, f32 h, u32 color) {
             return;
         }
     }
-    if (square && rowCount < ROWS) {
+    if (opaque && rowCount < ROWS && whole(x) && whole(y) && whole(w) && whole(h)) {
         int row = rowCount++;
         Shape& s = add(ROW);
         s.x = x;
@@ -157,37 +165,19 @@ void frameRectangle(f32 x, f32 y, f32 w, f32 h, u32 color) {
         squares[row][0] = color;
         return;
     }
-    Shape& s = add(RECTANGLE);
-    s.x = x;
-    s.y = y;
-    s.w = w;
-    s.h = h;
-    s.color = color;
+    addBox(RECTANGLE, x, y, w, h, color);
 }
 
 void frameOutline(f32 x, f32 y, f32 w, f32 h, u32 color) {
-    Shape& s = add(OUTLINE);
-    s.x = x;
-    s.y = y;
-    s.w = w;
-    s.h = h;
-    s.color = color;
+    addBox(OUTLINE, x, y, w, h, color);
 }
 
 void frameLine(f32 x1, f32 y1, f32 x2, f32 y2, u32 color) {
-    Shape& s = add(LINE);
-    s.x = x1;
-    s.y = y1;
-    s.w = x2;
-    s.h = y2;
-    s.color = color;
+    addBox(LINE, x1, y1, x2, y2, color);
 }
 
 void framePlot(f32 x, f32 y, u32 color) {
-    Shape& s = add(PLOT);
-    s.x = x;
-    s.y = y;
-    s.color = color;
+    addBox(PLOT, x, y, 0, 0, color);
 }
 
 void frameText(f32 x, f32 y, const GRRLIB_texImg* font, u32 color, f32 zoom, const char* text) {
