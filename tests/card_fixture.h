@@ -17,6 +17,8 @@ struct Card {
 
 // The bytes of a file, empty when it cannot be read.
 std::vector<unsigned char> readFile(const std::string& path);
+// The same as text.
+std::string readText(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 
 #endif

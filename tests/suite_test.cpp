@@ -42,13 +42,6 @@ std::string displayShown(const AppRun& run) {
     return s;
 }
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Suite : ::testing::Test {
     Card card{"suite"};
     AppRun play(const char* program, const std::string& script, long frames) {

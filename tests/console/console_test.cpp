@@ -26,11 +26,32 @@ const fs::path DEMO = POINTCHIP_DEMO_CARD;
 
 using B = Button;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The top left corner of the keypad square of a machine key.
+void squareOf(int key, int& x, int& y) {
+    const int GRID[16] = {13, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 14, 3, 7, 11, 15};
+    x = 500 + 24 * (GRID[key] % 4);
+    y = 330 + 24 * (GRID[key] / 4);
+}
+
+// The keys whose squares are light red: a point inside each square away
+// from its edges and from the lines through its centre.
+std::string keysLit(const Picture& p) {
+    std::string s;
+    for (int key = 0; key < 16; key++) {
+        int x, y;
+        squareOf(key, x, y);
+        if (p.pixel(x + 4, y + 4) == 0xFF7777) s += "0123456789ABCDEF"[key];
+    }
+    return s;
+}
+
+// The host's screenshot as a picture.
+Picture pictureOf(const AppRun& run) {
+    Picture p;
+    p.width = run.width;
+    p.height = run.height;
+    p.rgb = run.rgb;
+    return p;
 }
 
 // The console program driven through the emulator, read back as text and
@@ -81,6 +102,38 @@ struct Wii : ::testing::Test {
         return false;
     }
 
+    // The text screen shows what the host's shows after the same presses.
+    void expectTextOfHost(const std::vector<std::string>& done) {
+        AppRun host = runApp({"--card", card.root}, presses(1, done), 2 * (long)done.size() + 3);
+        ASSERT_EQ(host.status, 0) << host.err;
+        EXPECT_EQ(waitForText(host.text), host.text) << "after " << done.size() << " presses";
+    }
+
+    // The game screen with the keys `keys` held, the display drawn and the
+    // counter past its first, short second.
+    Picture keysShown(const std::string& keys) {
+        Picture p = emu.waitFor([&](const Picture& pic) {
+            return keysLit(pic) == keys && counterShown(pic, glyphs) == "60 FPS" &&
+                   displayShown(pic, false).find('#') != std::string::npos;
+        }, 10);
+        EXPECT_EQ(keysLit(p), keys);
+        EXPECT_EQ(counterShown(p, glyphs), "60 FPS");
+        return p;
+    }
+
+    // The picture is, pixel for pixel, the host's screenshot after `lines`
+    // with the pointer where the console has it.
+    void expectPictureOfHost(const Picture& shown, const std::string& cardRoot, const std::string& lines,
+                             long frames) {
+        int x = -1, y = -1;
+        ASSERT_TRUE(pointerAt(shown, x, y));
+        AppRun host = runApp({"--card", cardRoot},
+                             "1 - " + std::to_string(x) + " " + std::to_string(y) + "\n" + lines, frames);
+        ASSERT_EQ(host.status, 0) << host.err;
+        std::string where;
+        EXPECT_EQ(differences(shown, pictureOf(host), where), 0) << where;
+    }
+
     // The pointer's dot once it has stopped moving.
     bool steadyPointer(int& x, int& y) {
         int lastX = -1, lastY = -1;
@@ -94,37 +147,6 @@ struct Wii : ::testing::Test {
     }
 };
 
-std::string script(const std::string& lines, int x, int y) {
-    return "1 - " + std::to_string(x) + " " + std::to_string(y) + "\n" + lines;
-}
-
-// The top left corner of the keypad square of a machine key.
-void squareOf(int key, int& x, int& y) {
-    const int GRID[16] = {13, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 14, 3, 7, 11, 15};
-    x = 500 + 24 * (GRID[key] % 4);
-    y = 330 + 24 * (GRID[key] / 4);
-}
-
-// The keys whose squares are light red: a point inside each square away
-// from its edges and from the lines through its centre.
-std::string keysLit(const Picture& p) {
-    std::string s;
-    for (int key = 0; key < 16; key++) {
-        int x, y;
-        squareOf(key, x, y);
-        if (p.pixel(x + 4, y + 4) == 0xFF7777) s += "0123456789ABCDEF"[key];
-    }
-    return s;
-}
-
-Picture hostPicture(const AppRun& run) {
-    Picture p;
-    p.width = run.width;
-    p.height = run.height;
-    p.rgb = run.rgb;
-    return p;
-}
-
 TEST_F(Wii, MainMenuNamesTheFirstGameAndMovesOnTheRing) {
     card.add("CHIP8/keys.ch8", readFile(DEMO / "CHIP8" / "keys.ch8"));
     card.add("SCHIP/scroll.ch8", readFile(DEMO / "SCHIP" / "scroll.ch8"));
@@ -137,9 +159,7 @@ TEST_F(Wii, MainMenuNamesTheFirstGameAndMovesOnTheRing) {
             emu.press(b == "RIGHT" ? B::Right : B::Down);
             done.push_back(b);
         }
-        AppRun host = runApp({"--card", card.root}, presses(1, done), 2 * (long)done.size() + 3);
-        ASSERT_EQ(host.status, 0) << host.err;
-        EXPECT_EQ(waitForText(host.text), host.text) << "after " << done.size() << " presses";
+        expectTextOfHost(done);
     }
     EXPECT_NE(text().find(" -> Speed: 3x"), std::string::npos);
 }
@@ -229,19 +249,15 @@ TEST_F(Wii, GameScreenEqualsTheHostScreenshot) {
         if (c.speed == 5) choose = {"DOWN", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP"};
         if (std::string(c.game).rfind("SCHIP", 0) == 0) choose.push_back("RIGHT");
         choose.push_back("A");
-        AppRun host = runApp({"--card", one.root}, script(presses(2, choose), 300, 400), 300);
+        // The picture the display comes to, from the host.
+        AppRun host = runApp({"--card", one.root}, presses(2, choose), 300);
         ASSERT_EQ(host.status, 0) << host.err;
-        std::string want = displayShown(hostPicture(host), c.high);
+        std::string want = displayShown(pictureOf(host), c.high);
         Picture shown = emu.waitFor([&](const Picture& p) {
             return displayShown(p, c.high) == want && counterShown(p, glyphs) == "60 FPS";
         }, 20);
         EXPECT_EQ(counterShown(shown, glyphs), "60 FPS");
-        int x = -1, y = -1;
-        ASSERT_TRUE(pointerAt(shown, x, y));
-        // Again with the pointer where the console has it.
-        host = runApp({"--card", one.root}, script(presses(2, choose), x, y), 300);
-        std::string where;
-        EXPECT_EQ(differences(shown, hostPicture(host), where), 0) << where;
+        expectPictureOfHost(shown, one.root, presses(2, choose), 300);
         emu.press(B::Home);
         ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
     }
@@ -270,20 +286,9 @@ TEST_F(Wii, MappedButtonLightsItsSquareAndHomeOpensTheMenu) {
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
     emu.press(B::A);
     emu.hold(B::Up);
-    // The counter's first second is cut short by the menu: the one after.
-    Picture held = emu.waitFor([&](const Picture& p) {
-        return keysLit(p) == "2" && counterShown(p, glyphs) == "60 FPS" &&
-               displayShown(p, false).find('#') != std::string::npos;
-    }, 10);
+    Picture held = keysShown("2");
     emu.release(B::Up);
-    ASSERT_EQ(keysLit(held), "2");
-    ASSERT_EQ(counterShown(held, glyphs), "60 FPS");
-    int x = -1, y = -1;
-    ASSERT_TRUE(pointerAt(held, x, y));
-    AppRun host = runApp({"--card", card.root}, script(press(2, "A") + "10 UP\n", x, y), 200);
-    ASSERT_EQ(host.status, 0) << host.err;
-    std::string where;
-    EXPECT_EQ(differences(held, hostPicture(host), where), 0) << where;
+    expectPictureOfHost(held, card.root, press(2, "A") + "10 UP\n", 200);
 
     Picture released = emu.waitFor([](const Picture& p) { return keysLit(p).empty(); }, 10);
     EXPECT_EQ(keysLit(released), "");
@@ -313,9 +318,7 @@ TEST_F(Wii, KeyMappingScreenOpensChangesTheMapAndReturns) {
             emu.press(p.first);
             done.push_back(p.second);
         }
-        AppRun host = runApp({"--card", card.root}, presses(1, done), 2 * (long)done.size() + 3);
-        ASSERT_EQ(host.status, 0) << host.err;
-        EXPECT_EQ(waitForText(host.text), host.text) << "after " << done.size() << " presses";
+        expectTextOfHost(done);
     };
     step({{B::Down, "DOWN"}, {B::Down, "DOWN"}, {B::A, "A"}});
     step({{B::Right, "RIGHT"}});
@@ -409,19 +412,9 @@ TEST_F(Wii, PointerFollowsTheMouseAndPressesASquare) {
     ASSERT_TRUE(steadyPointer(x, y));
     ASSERT_TRUE(x > sx && x < sx + 24 && y > sy && y < sy + 24) << "pointer at " << x << " " << y;
     emu.hold(B::A);
-    Picture pressed = emu.waitFor([&](const Picture& p) {
-        return keysLit(p) == "5" && counterShown(p, glyphs) == "60 FPS" &&
-               displayShown(p, false).find('#') != std::string::npos;
-    }, 10);
+    Picture pressed = keysShown("5");
     emu.release(B::A);
-    ASSERT_EQ(keysLit(pressed), "5");
-    pointerAt(pressed, x, y);
-    AppRun host = runApp({"--card", card.root},
-                         script(press(2, "A") + "10 A " + std::to_string(x) + " " + std::to_string(y) + "\n", x, y),
-                         200);
-    ASSERT_EQ(host.status, 0) << host.err;
-    std::string where;
-    EXPECT_EQ(differences(pressed, hostPicture(host), where), 0) << where;
+    expectPictureOfHost(pressed, card.root, press(2, "A") + "10 A\n", 200);
 }
 
 // Quit ends the program; with no loader to return to, the emulator stops.

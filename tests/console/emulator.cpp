@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "card_fixture.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -41,24 +43,23 @@ std::string onPath(const std::string& name) {
     return "";
 }
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
     for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
 }
 
-// Starts a program in a process group of its own, output to `log`.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log) {
+// Starts a program in a process group of its own, output to `log`; when
+// `fd3` is given, the program has it as its descriptor 3.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log,
+            int fd3 = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (fd3 >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+        if (fd3 != 3) posix_spawn_file_actions_addclose(&actions, fd3);
+    }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
@@ -177,26 +178,11 @@ void Emulator::stop() {
 
 bool Emulator::startDisplay() {
     int fds[2];
-    if (pipe(fds) != 0) return false;
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
     std::string log = dir + "/xvfb.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     // The server writes its display number to its descriptor 3.
-    if (fds[0] != 3) posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    if (fds[1] != 3) posix_spawn_file_actions_addclose(&actions, fds[1]);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    std::string program = onPath("Xvfb");
-    const char* argv[] = {program.c_str(), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                          nullptr};
-    if (posix_spawn(&xvfb, program.c_str(), &actions, &attr, (char**)argv, environ) != 0) xvfb = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    xvfb = spawn({onPath("Xvfb"), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, log,
+                 fds[1]);
     close(fds[1]);
     char number[16] = {};
     size_t got = 0;

@@ -16,6 +16,32 @@ unsigned be16(const unsigned char* p) {
     return (p[0] << 8) | p[1];
 }
 
+// The character a cell of 8 pixels by `height` at (x0, y0) shows: the
+// glyph of `glyphs` (`height` row bytes each, codes 33 to 126) its ink
+// matches, a blank, or '?'.
+char cellAt(const Picture& p, int x0, int y0, int height, bool (*isInk)(long),
+            const std::vector<unsigned char>& glyphs) {
+    unsigned char rows[16] = {};
+    bool ink = false;
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < 8; x++)
+            if (isInk(p.pixel(x0 + x, y0 + y))) rows[y] |= 0x80 >> x;
+        ink = ink || rows[y];
+    }
+    if (!ink) return ' ';
+    for (int g = 33; g < 127 && glyphs.size() >= (size_t)(128 * height); g++)
+        if (std::equal(rows, rows + height, glyphs.begin() + height * g)) return (char)g;
+    return '?';
+}
+
+// The text console's ink is light, the game screen's black.
+bool light(long v) {
+    return v >= 0 && ((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255) > 384;
+}
+bool black(long v) {
+    return v == 0;
+}
+
 }  // namespace
 
 std::vector<unsigned char> consoleFont(const std::string& elf) {
@@ -54,22 +80,7 @@ std::string screenText(const Picture& p, const std::vector<unsigned char>& font)
     std::string out;
     for (int r = 0; r < ROWS; r++) {
         std::string line;
-        for (int c = 0; c < COLS; c++) {
-            unsigned char rows[16];
-            bool ink = false;
-            for (int y = 0; y < 16; y++) {
-                rows[y] = 0;
-                for (int x = 0; x < 8; x++) {
-                    long v = p.pixel(X0 + 8 * c + x, Y0 + 16 * r + y);
-                    if (v >= 0 && ((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255) > 384) rows[y] |= 0x80 >> x;
-                }
-                ink = ink || rows[y];
-            }
-            char shown = ink ? '?' : ' ';
-            for (int g = 33; ink && g < 127 && font.size() >= 4096; g++)
-                if (std::equal(rows, rows + 16, font.begin() + 16 * g)) shown = (char)g;
-            line += shown;
-        }
+        for (int c = 0; c < COLS; c++) line += cellAt(p, X0 + 8 * c, Y0 + 16 * r, 16, light, font);
         line.erase(line.find_last_not_of(' ') + 1);
         out += line + "\n";
     }
@@ -102,20 +113,7 @@ std::vector<unsigned char> stripGlyphs(const std::string& png) {
 
 std::string counterShown(const Picture& p, const std::vector<unsigned char>& glyphs) {
     std::string s;
-    for (int i = 0; i < 16; i++) {
-        unsigned char rows[8];
-        bool ink = false;
-        for (int y = 0; y < 8; y++) {
-            rows[y] = 0;
-            for (int x = 0; x < 8; x++)
-                if (p.pixel(100 + 8 * i + x, 440 + y) == 0) rows[y] |= 0x80 >> x;
-            ink = ink || rows[y];
-        }
-        char shown = ink ? '?' : ' ';
-        for (int g = 33; ink && g < 127 && glyphs.size() >= 1024; g++)
-            if (std::equal(rows, rows + 8, glyphs.begin() + 8 * g)) shown = (char)g;
-        s += shown;
-    }
+    for (int i = 0; i < 16; i++) s += cellAt(p, 100 + 8 * i, 440, 8, black, glyphs);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
