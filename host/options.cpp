@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "card_name.h"
 #include "numbers.h"
 #include "script.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 // The last second the system's clock holds: it keeps the second in an int.
 const long long LATEST_SECOND = 2147483647LL;
-// The longest name of a game that the system lists.
-const size_t LONGEST_NAME = 29;
 
 bool isFolder(const std::string& path) {
     struct stat st;
@@ -29,17 +28,6 @@ std::string executableFolder() {
     std::string s(path);
     size_t slash = s.rfind('/');
     return slash == std::string::npos ? "." : s.substr(0, slash);
-}
-
-// The program's name on its card: its file name, shortened to the longest
-// name the system lists (keeping the extension, marking the cut with '~').
-std::string programCardName(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.size() <= LONGEST_NAME) return name;
-    size_t dot = name.rfind('.');
-    std::string extension = dot != std::string::npos && name.size() - dot <= 8 ? name.substr(dot) : "";
-    return name.substr(0, LONGEST_NAME - 1 - extension.size()) + "~" + extension;
 }
 
 // A program given on the command line is the only game of a card of its

@@ -12,6 +12,7 @@
 #include <wiiuse/wpad.h>
 
 #include "numbers.h"
+#include "quote.h"
 
 extern "C" FILE* __real_fopen(const char* path, const char* mode);
 
@@ -59,29 +60,6 @@ bool parseCoordinate(const std::string& s, float& out) {
     if (s.empty() || *end != 0 || errno != 0 || !isfinite(v) || v < -100000 || v > 100000) return false;
     out = (float)v;
     return true;
-}
-
-// The start of a line for a message: at most QUOTED bytes, every byte that
-// is not printable ASCII written as \xNN, so that nothing reaches a terminal
-// as it is.
-std::string quoted(const std::string& raw) {
-    const size_t QUOTED = 40;
-    std::string out = "\"";
-    for (size_t i = 0; i < raw.size() && i < QUOTED; i++) {
-        unsigned char c = (unsigned char)raw[i];
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += (char)c;
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += (char)c;
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    out += raw.size() > QUOTED ? "\"..." : "\"";
-    return out;
 }
 
 // Takes a script in pieces of any size, line by line.
