@@ -16,8 +16,9 @@ const size_t LONGEST_NAME = 29;
 std::string programCardName(const std::string& path);
 
 // The card name of a file named `name`: the name itself when it is short
-// enough, else the first of "name~.ext", "nam~2.ext", "na~3.ext", ... up to
-// ~99 that `taken` does not hold. Empty when all of those are taken.
+// enough, else the first of "name~.ext", "nam~2.ext", "nam~3.ext", ...,
+// "na~10.ext", ... up to ~99 that `taken` does not hold. Empty when all of
+// those are taken.
 std::string uniqueCardName(const std::string& name, const std::function<bool(const std::string&)>& taken);
 
 #endif

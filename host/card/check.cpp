@@ -7,15 +7,8 @@
 
 namespace card {
 
-bool printFolder(Store& store, const std::string& folder, const std::string& heading, std::ostream& out,
-                 bool& good, std::string& error) {
-    if (!store.hasFolder(folder)) {
-        out << folder << "/: not on the card; the console lists no "
-            << (folder == GAME_FOLDERS[0] ? "CHIP-8" : "SUPER-CHIP") << " games from it\n";
-        return true;
-    }
-    std::vector<Entry> entries;
-    if (!store.list(folder, entries, error)) return false;
+void printListing(const std::string& folder, const std::string& heading, const std::vector<Entry>& entries,
+                  std::ostream& out, bool& good) {
     std::vector<Listed> listing = consoleListing(entries);
     out << folder << "/, " << heading << ":\n";
     if (listing.empty()) out << "      (empty)\n";
@@ -26,6 +19,18 @@ bool printFolder(Store& store, const std::string& folder, const std::string& hea
         out << "\n";
         if (!l.playable) good = false;
     }
+}
+
+bool printFolder(Store& store, const std::string& folder, const std::string& heading, std::ostream& out,
+                 bool& good, std::string& error) {
+    if (!store.hasFolder(folder)) {
+        out << folder << "/: not on the card; the console lists no "
+            << (folder == GAME_FOLDERS[0] ? "CHIP-8" : "SUPER-CHIP") << " games from it\n";
+        return true;
+    }
+    std::vector<Entry> entries;
+    if (!store.list(folder, entries, error)) return false;
+    printListing(folder, heading, entries, out, good);
     return true;
 }
 

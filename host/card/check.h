@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "store.h"
 
@@ -14,6 +15,11 @@ namespace card {
 // that were cut off left; `good` tells whether all is listed and plays.
 // False with `error` when a folder cannot be read.
 bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error);
+
+// Prints a folder's entries, in this order, as the console lists them;
+// `good` is cleared where an entry is not listed or cannot be played.
+void printListing(const std::string& folder, const std::string& heading, const std::vector<Entry>& entries,
+                  std::ostream& out, bool& good);
 
 // Prints one folder's listing; `good` is cleared where an entry is not
 // listed or cannot be played. False with `error` when it cannot be read.

@@ -78,4 +78,18 @@ int runCommand(const std::vector<std::string>& argv, std::string& out, std::stri
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+std::string findProgram(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::string dirs = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
+    size_t at = 0;
+    while (at <= dirs.size()) {
+        size_t colon = dirs.find(':', at);
+        if (colon == std::string::npos) colon = dirs.size();
+        std::string candidate = dirs.substr(at, colon - at) + "/" + name;
+        if (colon > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = colon + 1;
+    }
+    return "";
+}
+
 }  // namespace card

@@ -12,6 +12,10 @@ namespace card {
 // could not be started.
 int runCommand(const std::vector<std::string>& argv, std::string& out, std::string& err);
 
+// The path of a program: on PATH, or in /usr/sbin or /sbin (where mkfs.fat
+// is, off an ordinary user's PATH); "" when there is none.
+std::string findProgram(const std::string& name);
+
 }  // namespace card
 
 #endif

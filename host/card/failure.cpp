@@ -14,6 +14,10 @@ std::string failed(const std::string& what, const std::string& path, int error) 
     case EROFS:
         reason = "the card is read-only (is the SD card's lock switch on, or is it mounted read-only?)";
         break;
+    case EACCES:
+    case EPERM:
+        if (what.rfind("read", 0) != 0) reason += " (the card is not writable for this user)";
+        break;
     case EDQUOT: reason = "over the disk quota; make room, then run this again"; break;
     default: break;
     }

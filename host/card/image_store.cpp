@@ -149,14 +149,31 @@ public:
         return ok;
     }
 
+    // From mdir's last line: "  66 052 096 bytes free".
     long long freeBytes() override {
-        long long sector = 0, cluster = 0, clusters = 0;
-        return info(sector, cluster, clusters) ? sector * cluster * clusters : -1;
+        std::vector<std::string> lines;
+        std::string error;
+        if (!mtools({"mdir", "-a", "-i", image_, "::/"}, &lines, error)) return -1;
+        for (const std::string& line : lines) {
+            size_t at = line.find(" bytes free");
+            if (at == std::string::npos) continue;
+            long long n = -1;
+            for (size_t i = 0; i < at; i++)
+                if (line[i] >= '0' && line[i] <= '9') n = (n < 0 ? 0 : n * 10) + (line[i] - '0');
+            return n;
+        }
+        return -1;
     }
 
     long long clusterBytes() override {
-        long long sector = 0, cluster = 0, clusters = 0;
-        return info(sector, cluster, clusters) ? sector * cluster : -1;
+        std::string out, err;
+        if (runCommand({"minfo", "-i", image_}, out, err) != 0) return -1;
+        auto field = [&](const char* name) {
+            size_t at = out.find(name);
+            return at == std::string::npos ? 0LL : atoll(out.c_str() + at + strlen(name));
+        };
+        long long bytes = field("sector size: ") * field("cluster size: ");
+        return bytes > 0 ? bytes : -1;
     }
 
 private:
@@ -196,18 +213,6 @@ private:
         return true;
     }
 
-    bool info(long long& sector, long long& cluster, long long& clusters) {
-        std::string out, err;
-        if (runCommand({"minfo", "-i", image_}, out, err) != 0) return false;
-        auto field = [&](const char* name, long long& value) {
-            size_t at = out.find(name);
-            if (at == std::string::npos) return false;
-            value = atoll(out.c_str() + at + strlen(name));
-            return value > 0;
-        };
-        return field("sector size: ", sector) && field("cluster size: ", cluster) && field("free clusters=", clusters);
-    }
-
     std::string image_, mirror_;
 };
 
@@ -223,11 +228,11 @@ bool makeImage(const std::string& image, std::string& error) {
         return false;
     }
     close(fd);
-    std::string out, err;
-    int status = runCommand({"mkfs.fat", "-F", "32", "-n", "POINTCHIP", image}, out, err);
+    std::string out, err, mkfs = findProgram("mkfs.fat");
+    int status = mkfs.empty() ? -1 : runCommand({mkfs, "-F", "32", "-n", "POINTCHIP", image}, out, err);
     if (status != 0) {
-        error = status == -1 ? "cannot make a FAT image: mkfs.fat cannot be started (" + err +
-                                   "); it comes with dosfstools (Debian: apt-get install dosfstools)"
+        error = status == -1 ? "cannot make a FAT image: mkfs.fat is not here; it comes with dosfstools (Debian: "
+                               "apt-get install dosfstools)"
                              : "cannot make a FAT image: mkfs.fat says " + quoted(err.substr(0, err.find('\n')), 200);
         unlink(image.c_str());
         return false;

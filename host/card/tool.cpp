@@ -220,9 +220,10 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
             if (!written) break;
         }
         anyWritten = true;
+        std::vector<Entry> entries;
+        for (const Planned& p : plan.entries) entries.push_back(p.entry);
         bool good = true;
-        if (!printFolder(*store, plan.folder, "as the console now lists it", out, good, error))
-            err << "pointchip-card: " << error << "\n";
+        printListing(plan.folder, "written in the order the console lists it", entries, out, good);
     }
     printRefusals(leftOut, "left out", err);
     return status;
