@@ -95,6 +95,9 @@ TEST_F(FatImage, ACopiedCardIsPutInOrderAndCheckedInItsOwnOrder) {
         dir.add(name, JUMP);
         ASSERT_EQ(card::runCommand({"mcopy", "-i", img, dir.path(name), std::string("::/CHIP8/") + name}, out, err), 0) << err;
     }
+    dir.add("slot1", {9});
+    ASSERT_EQ(card::runCommand({"mmd", "-i", img, "::/CHIP8/Saves"}, out, err), 0) << err;
+    ASSERT_EQ(card::runCommand({"mcopy", "-i", img, dir.path("slot1"), "::/CHIP8/Saves/slot1"}, out, err), 0) << err;
     ToolRun check = runTool({"--check", "--image", img});
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
@@ -103,17 +106,20 @@ TEST_F(FatImage, ACopiedCardIsPutInOrderAndCheckedInItsOwnOrder) {
               "     2  \"._zebra.ch8\": a hidden file of another system: listed as a game, but it is none\n"
               "     3  \"alpha.ch8\"\n"
               "     4  \"mango.ch8\"\n"
+              "     5  \"Saves\": a folder: listed, but it cannot be played\n"
               "SCHIP/: not on the card; the console lists no SUPER-CHIP games from it\n");
     ToolRun sorted = runTool({"--image", img});
     EXPECT_EQ(sorted.status, 0) << sorted.err;
     EXPECT_NE(sorted.out.find("CHIP8/: puts CHIP8/ in order"), std::string::npos) << sorted.out;
-    EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"alpha.ch8", "mango.ch8", "zebra.ch8", "._zebra.ch8"}));
+    EXPECT_EQ(imageFolder(img, "CHIP8"),
+              (std::vector<std::string>{"alpha.ch8", "mango.ch8", "zebra.ch8", "._zebra.ch8", "Saves/"}));
+    EXPECT_EQ(imageFile(img, "CHIP8/Saves/slot1"), "\x09");
     ToolRun again = runTool({"--image", img});
     EXPECT_NE(again.out.find("CHIP8/: nothing to change"), std::string::npos) << again.out;
     ToolRun tidy = runTool({"--tidy", "--image", img});
     EXPECT_EQ(tidy.status, 0) << tidy.err;
     EXPECT_NE(tidy.out.find("removes \"CHIP8/._zebra.ch8\", a hidden file of another system"), std::string::npos);
-    EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"alpha.ch8", "mango.ch8", "zebra.ch8"}));
+    EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"alpha.ch8", "mango.ch8", "zebra.ch8", "Saves/"}));
 }
 
 TEST_F(FatImage, AFullOrReadOnlyImageKeepsItsFolders) {

@@ -95,7 +95,7 @@ public:
     bool exchange(const std::string& a, const std::string& b, bool& unsupported, std::string& error) override {
         unsupported = false;
         if (renameat2(fd_, a.c_str(), fd_, b.c_str(), RENAME_EXCHANGE) == 0) return true;
-        // Older kernels' FAT driver cannot swap two names.
+        // Not every file system can swap two names (FAT drivers among them).
         unsupported = errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
         return fail("swap", a, error);
     }

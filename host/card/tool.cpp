@@ -101,10 +101,12 @@ void printRefusals(const std::vector<Refusal>& refusals, const char* what, std::
     for (const Refusal& r : refusals) err << "pointchip-card: " << what << " " << quoted(r.what, 200) << ": " << r.why << "\n";
 }
 
-// The bytes a folder written anew takes on the card: each entry in whole
-// clusters, and the folder's own entries.
+// About the bytes a folder written anew takes on the card: each file in
+// whole clusters, and the folder's own entries of 32 bytes (four a name of
+// up to 29 bytes). Subfolders count as one cluster; should they need more,
+// the write fails on the way and changes nothing.
 long long bytesOf(const FolderPlan& plan, long long cluster) {
-    long long total = cluster * (1 + (long long)plan.entries.size() * 3 * 32 / cluster);
+    long long total = cluster * (1 + (long long)plan.entries.size() * 4 * 32 / cluster);
     for (const Planned& p : plan.entries) total += (p.entry.size + cluster - 1) / cluster * cluster;
     return total;
 }
