@@ -560,6 +560,19 @@ struct KeyboardKeypad : WindowInput {
         e.key.keysym.sym = SDL_GetKeyFromScancode(code);
         return e;
     }
+    static SDL_Event mouse(Uint32 type, int x, int y) {
+        SDL_Event e = {};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    }
     std::pair<float, float> pointer() {
         ir_t ir;
         WPAD_IR(0, &ir);
@@ -584,8 +597,9 @@ TEST_F(KeyboardKeypad, EachKeyPointsAtItsSquareWithAHeld) {
     }
 }
 
-TEST_F(KeyboardKeypad, LastPressedKeyPointsAndTheMouseTakesThePointerBack) {
+TEST_F(KeyboardKeypad, LastPressedKeyPointsAndLetGoThePointerIsTheMouseAgain) {
     showGame();
+    wpad::windowEvent(mouse(SDL_MOUSEMOTION, 100, 200));
     wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_W));  // key 5
     wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_V));  // key F
     EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
@@ -595,15 +609,54 @@ TEST_F(KeyboardKeypad, LastPressedKeyPointsAndTheMouseTakesThePointerBack) {
     EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));
     wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_W));
     EXPECT_EQ(held(), 0u);
-    EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));  // stays until the mouse moves
+    EXPECT_EQ(pointer(), std::make_pair(100.0f, 200.0f));
+    // A later A (Enter) presses what the mouse points at, not the square.
+    wpad::windowEvent(key(SDL_KEYDOWN, SDLK_RETURN));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(100.0f, 200.0f));
+    // While a key is held the mouse does not take the pointer from it.
+    wpad::windowEvent(key(SDL_KEYUP, SDLK_RETURN));
+    EXPECT_EQ(held(), 0u);
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_1));
+    wpad::windowEvent(mouse(SDL_MOUSEMOTION, 300, 400));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(512.0f, 342.0f));
+    wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_1));
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(pointer(), std::make_pair(300.0f, 400.0f));
+}
 
-    SDL_Event move = {};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.x = 100;
-    move.motion.y = 200;
-    wpad::windowEvent(move);
+// The mouse holds A on key 5 while the keyboard taps key 1: key 1 while it
+// is held, key 5 again after.
+TEST_F(KeyboardKeypad, AKeyTappedWhileTheMouseHoldsAElsewhere) {
+    showGame();
+    wpad::windowEvent(mouse(SDL_MOUSEBUTTONDOWN, 536, 366));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_1));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(512.0f, 342.0f));
+    wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_1));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));
+    wpad::windowEvent(mouse(SDL_MOUSEBUTTONUP, 536, 366));
+    EXPECT_EQ(held(), 0u);
+}
+
+// A key pressed and let go between two scans is seen at the first of them,
+// on its square with A, and only there.
+TEST_F(KeyboardKeypad, ATapBetweenTwoScansIsSeenOnce) {
+    showGame();
+    wpad::windowEvent(mouse(SDL_MOUSEMOTION, 100, 200));
+    EXPECT_EQ(held(), 0u);
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_1));
+    wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_1));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(WPAD_ButtonsDown(0), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(512.0f, 342.0f));
     EXPECT_EQ(held(), 0u);
     EXPECT_EQ(pointer(), std::make_pair(100.0f, 200.0f));
+    EXPECT_EQ(held(), 0u);
 }
 
 TEST_F(KeyboardKeypad, NothingOnATextScreen) {
