@@ -258,6 +258,27 @@ TEST(BadInput, ControlCharactersInNamesShowAsQuestionMarks) {
     }
 }
 
+// Bytes from 128 on are the console's code page 437 characters: the text
+// of the menu has them in UTF-8, whatever encoding the name was meant in.
+TEST(BadInput, NamesWithBytesFrom128OnShowAsCodePage437) {
+    Deadline deadline(60);
+    Card card("high-names");
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {"caf\xC3\xA9", "caf\u251C\u2310"},  // UTF-8: 0xC3 0xA9
+        {"caf\xE9", "caf\u0398"},            // Latin-1: 0xE9
+    };
+    for (const Case& c : cases) card.add("CHIP8/" + c.name, LIGHTS_A_ROW);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, "CHIP8/" + cases[i].shown, 1)) << cases[i].shown;
+        std::vector<std::string> moves = times(i, "RIGHT");
+        moves.push_back("A");
+        AppRun run = runApp({"--card", card.root}, presses(1, moves), 1 + 2 * (long)moves.size() + 4);
+        EXPECT_EQ(cell(run, 0, 0), LIT) << cases[i].shown << " loads";
+    }
+}
+
 TEST(BadInput, FortyEntriesAreKept) {
     Deadline deadline(120);
     for (int entries : {41, 100}) {

@@ -20,6 +20,7 @@
 
 #include "card_fixture.h"
 #include "devices.h"
+#include "encoding.h"
 #include "host.h"
 
 namespace {
@@ -268,6 +269,48 @@ TEST(Console, ClearsPrintsAndWipes) {
     pic = host::screenPicture();
     for (u8 b : pic) ASSERT_EQ(b, 0);
     stdout = saved;
+}
+
+// The console's font shows bytes from 128 on as code page 437: its text is
+// those characters in UTF-8. The host's font has glyphs below 128 only, so
+// its picture shows '?' for them.
+TEST(Console, BytesFrom128OnAreCodePage437InTheTextAndQuestionMarksInThePicture) {
+    host::resetPlatform();
+    host::config() = host::Config();
+    VIDEO_Init();
+    GRRLIB_InitVideo();
+    void* fb = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
+    FILE* saved = stdout;
+    auto show = [&](const char* text) {
+        CON_Init(fb, 20, 20, 640, 480, 1280);
+        printf("%s", text);
+        VIDEO_SetNextFramebuffer(fb);
+        VIDEO_Flush();
+        VIDEO_WaitVSync();
+    };
+    show("caf\xE9 \x80\xDB\xB0\xFF|");
+    EXPECT_EQ(host::screenText(), "caf\u0398 \u00C7\u2588\u2591\u00A0|\n");
+    std::vector<u8> pic = host::screenPicture();
+    show("caf? ????|");
+    EXPECT_EQ(host::screenPicture(), pic);
+    stdout = saved;
+}
+
+TEST(Encoding, ATitleShowsValidUtf8AsItIs) {
+    struct Case {
+        std::string name, title;
+    } cases[] = {
+        {"pong.ch8", "pong.ch8"},
+        {"caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x8E\xAE", "caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x8E\xAE"},
+        {"caf\xE9.ch8", "caf\uFFFD.ch8"},                  // Latin-1
+        {"\xE6\x97", "\uFFFD\uFFFD"},                     // cut short
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                     // overlong '/'
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},          // a surrogate
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"a\x1B[2J\tb\x7F", "a?[2J?b?"},
+        {"\xC2\x9B" "1m", "?1m"},                         // the C1 CSI
+    };
+    for (const Case& c : cases) EXPECT_EQ(titleText(c.name), c.title) << c.title;
 }
 
 TEST(Card, PathsResolveInsideTheCardOnly) {
