@@ -6,6 +6,7 @@
 #include "card_name.h"
 #include "demo_card.h"
 #include "numbers.h"
+#include "overwrites.h"
 #include "program_file.h"
 #include "quote.h"
 #include "script.h"
@@ -165,6 +166,20 @@ bool checkOptions(Options& o, std::string& error) {
         if (!readScript(o.input, o.config.script, error)) return false;
         o.config.scripted = true;
     }
-    if (o.config.program.empty()) o.warnings = cardWarnings(o.config.card, readCard(o.config.card));
+    CardContents card;
+    RunInputs inputs;
+    inputs.program = o.config.program;
+    inputs.script = o.input;
+    if (o.config.program.empty()) {
+        card = readCard(o.config.card);
+        inputs.card = o.config.card;
+        inputs.contents = &card;
+    }
+    std::vector<OutputFile> outputs;
+    for (OutputFile out : {OutputFile{"screenshot", o.screenshot}, OutputFile{"text", o.text},
+                           OutputFile{"trace", o.trace}})
+        if (!out.path.empty()) outputs.push_back(out);
+    if (!checkOverwrites(outputs, inputs, error)) return false;
+    if (inputs.contents) o.warnings = cardWarnings(o.config.card, card);
     return true;
 }

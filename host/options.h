@@ -22,7 +22,8 @@ struct Options {
 // in `error`. Files and folders are checked by checkOptions.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 // Checks that the card folder, or the program, and the script can be read,
-// and loads the script; what the run will not list is kept in `warnings`.
+// loads the script, and checks that no output would overwrite an input or
+// another output; what the run will not list is kept in `warnings`.
 bool checkOptions(Options& options, std::string& error);
 const char* usageText();
 

@@ -490,6 +490,75 @@ TEST(BadInput, GameFoldersThatCannotBeReadAreSaid) {
     chmod(locked.root.c_str(), 0755);
 }
 
+// No output may overwrite what the run reads, or another output, or become
+// a game of the card: refused before anything is opened for writing, with
+// a message naming both, and every file left as it was.
+TEST(BadInput, OutputsThatWouldOverwriteAnInput) {
+    Deadline deadline(120);
+    Card card("overwrites");
+    card.add("CHIP8/game.ch8", LIGHTS_A_ROW);
+    card.add("SCHIP/game.sc8", LIGHTS_A_ROW);
+    Card files("overwrite-files");
+    files.add("g.ch8", LIGHTS_A_ROW);
+    files.add("s.txt", {'1', ' ', 'A', '\n'});
+    files.add("F", {'k'});
+    std::string g = files.path("g.ch8"), s = files.path("s.txt"), f = files.path("F");
+    std::string game = card.path("CHIP8/game.ch8");
+    ASSERT_EQ(symlink(g.c_str(), files.path("link").c_str()), 0);
+    ASSERT_EQ(link(g.c_str(), files.path("hard").c_str()), 0);
+    ASSERT_EQ(link(game.c_str(), files.path("hard-game").c_str()), 0);
+    ASSERT_EQ(symlink("made.png", files.path("dangling").c_str()), 0);
+    std::string folderName = std::filesystem::path(files.root).filename().string();
+    auto q = [](const std::string& path) { return "\"" + path + "\""; };
+    auto ofCard = [&](const std::string& name) { return q(name) + " of the card " + q(card.root); };
+    const std::vector<std::string> run = {"--headless", "--frames", "3"};
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--trace", g, g}, "the trace " + q(g) + " would overwrite the program " + q(g)},
+        {{"--screenshot", g, g}, "the screenshot " + q(g) + " would overwrite the program " + q(g)},
+        {{"--text", files.path("link"), g}, "the text " + q(files.path("link")) + " would overwrite the program " + q(g)},
+        {{g, "--trace", files.path("hard")}, "the trace " + q(files.path("hard")) + " would overwrite the program " + q(g)},
+        {{"--card", card.root, "--input", s, "--text", s}, "the text " + q(s) + " would overwrite the script " + q(s)},
+        {{"--card", card.root, "--screenshot", f, "--text", f}, "the text " + q(f) + " is the same file as the screenshot " + q(f)},
+        {{"--card", card.root, "--trace", files.path("new"), "--text", files.path("../" + folderName + "/new")},
+         "the trace " + q(files.path("new")) + " is the same file as the text " + q(files.path("../" + folderName + "/new"))},
+        {{"--card", card.root, "--screenshot", files.path("dangling"), "--trace", files.path("made.png")},
+         "the trace " + q(files.path("made.png")) + " is the same file as the screenshot " + q(files.path("dangling"))},
+        {{"--card", card.root, "--trace", game}, "the trace " + q(game) + " would overwrite the game " + ofCard("CHIP8/game.ch8")},
+        {{"--card", card.root, "--text", files.path("hard-game")},
+         "the text " + q(files.path("hard-game")) + " would overwrite the game " + ofCard("CHIP8/game.ch8")},
+        {{"--card", card.root, "--screenshot", card.path("CHIP8/new.png")},
+         "the screenshot " + q(card.path("CHIP8/new.png")) + " would become a game in CHIP8/ of the card " + q(card.root)},
+        {{"--card", card.root, "--text", card.path("SCHIP/../SCHIP/new.txt")},
+         "the text " + q(card.path("SCHIP/../SCHIP/new.txt")) + " would become a game in SCHIP/ of the card " + q(card.root)},
+        // The program's name forgotten after --trace.
+        {{"--card", card.root, "--trace", g}, "the trace " + q(g) + " would overwrite a program file (its name ends in .ch8); name another file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        AppRun r = runRaw(args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_EQ(r.err, "pointchip: " + c.says + "\n");
+        EXPECT_EQ(readFile(g), LIGHTS_A_ROW) << c.says;
+        EXPECT_EQ(readFile(game), LIGHTS_A_ROW) << c.says;
+        EXPECT_EQ(readText(s), "1 A\n") << c.says;
+        EXPECT_EQ(readText(f), "k") << c.says;
+        for (const std::string& made : {files.path("new"), files.path("made.png"), card.path("CHIP8/new.png"),
+                                        card.path("SCHIP/new.txt")})
+            EXPECT_FALSE(std::filesystem::exists(made)) << made << " after " << c.says;
+    }
+
+    // Streams are written, never overwritten: outputs may share one.
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--card", card.root, "--screenshot", "/dev/null", "--text", "/dev/null", "--trace",
+                             "/dev/null"});
+    AppRun r = runRaw(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 // Every name in every message is quoted and escaped alike: nothing of a
 // name reaches the terminal as it is.
 TEST(BadInput, NamesInMessagesAreEscaped) {
@@ -506,6 +575,7 @@ TEST(BadInput, NamesInMessagesAreEscaped) {
         {"--card", card.root, "--" + odd},
         {"--card", card.root, "--frames", odd},
         {program, program},
+        {"--trace", program, program},
     };
     for (const std::vector<std::string>& c : cases) {
         std::vector<std::string> args = {"--headless", "--frames", "3"};
