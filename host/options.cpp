@@ -48,7 +48,7 @@ const char* usageText() {
         "  --frames N         end the run with status 0 after the N-th retrace\n"
         "  --input FILE       drive the remote with a script (lines FRAME[:SCAN] BUTTONS [X Y])\n"
         "  --screenshot FILE  when the run ends, write the picture on screen (640x480 PNG)\n"
-        "  --text FILE        when the run ends, write the text screen's text\n"
+        "  --text FILE        when the run ends, write the text screen's text (UTF-8)\n"
         "  --trace FILE       write one line per game pass: pass, pc, word, V0-VF, I, sp, timers\n"
         "  --clock S          the headless clock's start in seconds, 0 to 2147483647 (default 0)\n"
         "  --scale N          window scale by whole factors, N at the start, at most what fits\n"
