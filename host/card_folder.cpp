@@ -14,7 +14,7 @@ namespace {
 
 std::string reason(int err) { return err == ENOTDIR ? "it is not a folder" : strerror(err); }
 
-GameFolder readGameFolder(int root, const std::string& name) {
+GameFolder readGameFolder(int root, const std::string& name, bool listFiles) {
     GameFolder folder;
     folder.name = name;
     int fd = host::openInCard(root, name, O_RDONLY | O_DIRECTORY);
@@ -23,6 +23,10 @@ GameFolder readGameFolder(int root, const std::string& name) {
         return folder;
     }
     folder.identity = identifyOpen(fd);
+    if (!listFiles) {
+        close(fd);
+        return folder;
+    }
     DIR* dir = fdopendir(fd);
     if (!dir) {
         folder.error = errno;
@@ -61,7 +65,7 @@ bool checkCardFolder(const std::string& path, std::string& error) {
     return false;
 }
 
-CardContents readCard(const std::string& path) {
+CardContents readCard(const std::string& path, bool listFiles) {
     CardContents card;
     card.identity = identify(path);
     if (access(path.c_str(), X_OK) != 0) {
@@ -73,7 +77,7 @@ CardContents readCard(const std::string& path) {
         card.error = errno;
         return card;
     }
-    for (const char* name : {"CHIP8", "SCHIP"}) card.folders.push_back(readGameFolder(root, name));
+    for (const char* name : {"CHIP8", "SCHIP"}) card.folders.push_back(readGameFolder(root, name, listFiles));
     close(root);
     return card;
 }

@@ -27,7 +27,8 @@ struct CardContents {
 
 // False with a message saying why when `path` is not a folder that exists.
 bool checkCardFolder(const std::string& path, std::string& error);
-CardContents readCard(const std::string& path);
+// The card's folders, and with `listFiles` the files in them.
+CardContents readCard(const std::string& path, bool listFiles);
 // What the run will not list, and why: the card folder or a game folder
 // that is there and cannot be read. A folder that is not there says nothing.
 std::vector<std::string> cardWarnings(const std::string& path, const CardContents& card);

@@ -167,19 +167,19 @@ bool checkOptions(Options& o, std::string& error) {
         if (!readScript(o.input, o.config.script, error)) return false;
         o.config.scripted = true;
     }
+    std::vector<OutputFile> outputs;
+    for (OutputFile out : {OutputFile{"screenshot", o.screenshot}, OutputFile{"text", o.text},
+                           OutputFile{"trace", o.trace}})
+        if (!out.path.empty()) outputs.push_back(out);
     CardContents card;
     RunInputs inputs;
     inputs.program = o.config.program;
     inputs.script = o.input;
     if (o.config.program.empty()) {
-        card = readCard(o.config.card);
+        card = readCard(o.config.card, !outputs.empty());
         inputs.card = o.config.card;
         inputs.contents = &card;
     }
-    std::vector<OutputFile> outputs;
-    for (OutputFile out : {OutputFile{"screenshot", o.screenshot}, OutputFile{"text", o.text},
-                           OutputFile{"trace", o.trace}})
-        if (!out.path.empty()) outputs.push_back(out);
     if (!checkOverwrites(outputs, inputs, error)) return false;
     if (inputs.contents) o.warnings = cardWarnings(o.config.card, card);
     return true;
