@@ -21,9 +21,9 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The path a chain of symbolic links at `path` ends at: where a link to a
-// file not made yet would make it.
-std::string followLinks(std::string path) {
+// The path a chain of symbolic links at `path` ends at, for a chain whose
+// end does not exist: where writing through it would make the file.
+std::string danglingEnd(std::string path) {
     for (int i = 0; i < MOST_LINKS; i++) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
@@ -40,14 +40,16 @@ std::string followLinks(std::string path) {
 
 FileIdentity identify(const std::string& path) {
     FileIdentity id;
-    std::string end = followLinks(path);
     struct stat st;
-    if (stat(end.c_str(), &st) == 0) {
+    // The system follows the links (the magic ones of /proc/self/fd too).
+    if (stat(path.c_str(), &st) == 0) {
         id.exists = true;
         id.regular = S_ISREG(st.st_mode);
         id.device = st.st_dev;
         id.inode = st.st_ino;
+        return id;
     }
+    std::string end = danglingEnd(path);
     char real[PATH_MAX];
     if (realpath(folderOf(end).c_str(), real) && stat(real, &st) == 0) {
         id.placed = true;

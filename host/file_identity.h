@@ -14,8 +14,8 @@ struct FileIdentity {
     bool regular = false;  // a regular file is there
     dev_t device = 0;
     ino_t inode = 0;
-    // The folder that holds it, or would: where it exists, its device and
-    // inode and its real path with the file's name.
+    // For a file not made yet, the folder that would hold it, where that
+    // exists: its device and inode, and its real path with the file's name.
     bool placed = false;
     dev_t folderDevice = 0;
     ino_t folderInode = 0;

@@ -551,12 +551,22 @@ TEST(BadInput, OutputsThatWouldOverwriteAnInput) {
             EXPECT_FALSE(std::filesystem::exists(made)) << made << " after " << c.says;
     }
 
-    // Streams are written, never overwritten: outputs may share one.
+    // Streams are written, never overwritten: outputs may share one, a
+    // device or the pipe of standard output.
     std::vector<std::string> args = run;
     args.insert(args.end(), {"--card", card.root, "--screenshot", "/dev/null", "--text", "/dev/null", "--trace",
                              "/dev/null"});
     AppRun r = runRaw(args);
     EXPECT_EQ(r.status, 0) << r.err;
+    std::string command = std::string(POINTCHIP_BINARY) + " --headless --frames 3 --card '" + card.root +
+                          "' --text /dev/stdout --trace /dev/stdout 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    EXPECT_EQ(out, menuText(0, "CHIP8/game.ch8", 1));
 }
 
 // Every name in every message is quoted and escaped alike: nothing of a
