@@ -25,6 +25,16 @@ const GameFolder* folderMadeIn(const FileIdentity& id, const CardContents& card)
     return nullptr;
 }
 
+// The game folder of the card whose place a file made at `id` would take
+// (CHIP8/ or SCHIP/ not there yet), or "".
+std::string gameFolderPlace(const FileIdentity& id, const CardContents& card) {
+    if (id.exists || !id.placed || !card.identity.exists || card.identity.device != id.folderDevice ||
+        card.identity.inode != id.folderInode)
+        return "";
+    std::string name = id.resolved.substr(id.resolved.rfind('/') + 1);
+    return name == "CHIP8" || name == "SCHIP" ? name : "";
+}
+
 }  // namespace
 
 bool checkOverwrites(const std::vector<OutputFile>& outputs, const RunInputs& inputs, std::string& error) {
@@ -55,6 +65,9 @@ bool checkOverwrites(const std::vector<OutputFile>& outputs, const RunInputs& in
                                       quotedName(inputs.card));
             if (const GameFolder* folder = folderMadeIn(id, *inputs.contents))
                 return refuse("would become a game in " + folder->name + "/ of the card " + quotedName(inputs.card));
+            std::string place = gameFolderPlace(id, *inputs.contents);
+            if (!place.empty())
+                return refuse("would take the place of " + place + "/ of the card " + quotedName(inputs.card));
         }
         for (size_t j = 0; j < i; j++)
             if (sameFile(id, seen[j])) return refuse("is the same file as " + named(outputs[j]));

@@ -22,8 +22,9 @@ struct RunInputs {
 
 // False with a message naming both files when an output is the program,
 // the script, a file of the card's game folders, or another output's file;
-// when it would be made inside a game folder, and so become a game; or when
-// it is an existing program file (.ch8, .sc8). An output that is a FIFO,
+// when it would be made inside a game folder, and so become a game, or in
+// the place of a game folder not there yet; or when it is an existing
+// program file (.ch8, .sc8). An output that is a FIFO,
 // pipe or device is a stream that nothing overwrites: outputs may share
 // one.
 bool checkOverwrites(const std::vector<OutputFile>& outputs, const RunInputs& inputs, std::string& error);

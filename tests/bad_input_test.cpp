@@ -533,6 +533,8 @@ TEST(BadInput, OutputsThatWouldOverwriteAnInput) {
          "the screenshot " + q(card.path("CHIP8/new.png")) + " would become a game in CHIP8/ of the card " + q(card.root)},
         {{"--card", card.root, "--text", card.path("SCHIP/../SCHIP/new.txt")},
          "the text " + q(card.path("SCHIP/../SCHIP/new.txt")) + " would become a game in SCHIP/ of the card " + q(card.root)},
+        {{"--card", files.root, "--trace", files.path("SCHIP")},
+         "the trace " + q(files.path("SCHIP")) + " would take the place of SCHIP/ of the card " + q(files.root)},
         // The program's name forgotten after --trace.
         {{"--card", card.root, "--trace", g}, "the trace " + q(g) + " would overwrite a program file (its name ends in .ch8); name another file"},
     };
@@ -547,7 +549,7 @@ TEST(BadInput, OutputsThatWouldOverwriteAnInput) {
         EXPECT_EQ(readText(s), "1 A\n") << c.says;
         EXPECT_EQ(readText(f), "k") << c.says;
         for (const std::string& made : {files.path("new"), files.path("made.png"), card.path("CHIP8/new.png"),
-                                        card.path("SCHIP/new.txt")})
+                                        card.path("SCHIP/new.txt"), files.path("SCHIP")})
             EXPECT_FALSE(std::filesystem::exists(made)) << made << " after " << c.says;
     }
 
