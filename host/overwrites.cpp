@@ -13,7 +13,9 @@ bool programName(const std::string& path) {
     return ext == ".ch8" || ext == ".sc8";
 }
 
-std::string named(const OutputFile& output) { return std::string("the ") + output.what + " " + quotedName(output.path); }
+std::string named(const OutputFile& output) {
+    return std::string("the ") + output.what + " " + quotedName(output.path);
+}
 
 // The game folder of the card that would hold a file made at `id`, or null.
 const GameFolder* folderMadeIn(const FileIdentity& id, const CardContents& card) {

@@ -419,7 +419,8 @@ TEST(BadInput, ProgramThatCannotBePlayed) {
         {{card.path("folder.ch8")}, cannotRead(card.path("folder.ch8"), "it is a folder")},
         {{card.path("fifo.ch8")}, cannotRead(card.path("fifo.ch8"), "it is a FIFO")},
         {{"/dev/null"}, cannotRead("/dev/null", "it is a device")},
-        {{card.path("dangling.ch8")}, cannotRead(card.path("dangling.ch8"), "it is a link to a file that does not exist")},
+        {{card.path("dangling.ch8")},
+         cannotRead(card.path("dangling.ch8"), "it is a link to a file that does not exist")},
         {{card.path("loop.ch8")}, cannotRead(card.path("loop.ch8"), "Too many levels of symbolic links")},
         {{card.path("a.ch8/b.ch8")}, cannotRead(card.path("a.ch8/b.ch8"), "Not a directory")},
         {{longName}, cannotRead(longName, "File name too long")},
@@ -512,31 +513,40 @@ TEST(BadInput, OutputsThatWouldOverwriteAnInput) {
     auto q = [](const std::string& path) { return "\"" + path + "\""; };
     auto ofCard = [&](const std::string& name) { return q(name) + " of the card " + q(card.root); };
     const std::vector<std::string> run = {"--headless", "--frames", "3"};
+    std::string link = files.path("link"), hard = files.path("hard"), hardGame = files.path("hard-game");
+    std::string made = files.path("new"), sameMade = files.path("../" + folderName + "/new");
+    std::string dangling = files.path("dangling"), target = files.path("made.png");
+    std::string inChip8 = card.path("CHIP8/new.png"), inSchip = card.path("SCHIP/../SCHIP/new.txt");
+    std::string noSchip = files.path("SCHIP");
+    auto output = [&](const char* what, const std::string& path) { return std::string("the ") + what + " " + q(path); };
     struct Case {
         std::vector<std::string> args;
         std::string says;
     } cases[] = {
-        {{"--trace", g, g}, "the trace " + q(g) + " would overwrite the program " + q(g)},
-        {{"--screenshot", g, g}, "the screenshot " + q(g) + " would overwrite the program " + q(g)},
-        {{"--text", files.path("link"), g}, "the text " + q(files.path("link")) + " would overwrite the program " + q(g)},
-        {{g, "--trace", files.path("hard")}, "the trace " + q(files.path("hard")) + " would overwrite the program " + q(g)},
-        {{"--card", card.root, "--input", s, "--text", s}, "the text " + q(s) + " would overwrite the script " + q(s)},
-        {{"--card", card.root, "--screenshot", f, "--text", f}, "the text " + q(f) + " is the same file as the screenshot " + q(f)},
-        {{"--card", card.root, "--trace", files.path("new"), "--text", files.path("../" + folderName + "/new")},
-         "the trace " + q(files.path("new")) + " is the same file as the text " + q(files.path("../" + folderName + "/new"))},
-        {{"--card", card.root, "--screenshot", files.path("dangling"), "--trace", files.path("made.png")},
-         "the trace " + q(files.path("made.png")) + " is the same file as the screenshot " + q(files.path("dangling"))},
-        {{"--card", card.root, "--trace", game}, "the trace " + q(game) + " would overwrite the game " + ofCard("CHIP8/game.ch8")},
-        {{"--card", card.root, "--text", files.path("hard-game")},
-         "the text " + q(files.path("hard-game")) + " would overwrite the game " + ofCard("CHIP8/game.ch8")},
-        {{"--card", card.root, "--screenshot", card.path("CHIP8/new.png")},
-         "the screenshot " + q(card.path("CHIP8/new.png")) + " would become a game in CHIP8/ of the card " + q(card.root)},
-        {{"--card", card.root, "--text", card.path("SCHIP/../SCHIP/new.txt")},
-         "the text " + q(card.path("SCHIP/../SCHIP/new.txt")) + " would become a game in SCHIP/ of the card " + q(card.root)},
-        {{"--card", files.root, "--trace", files.path("SCHIP")},
-         "the trace " + q(files.path("SCHIP")) + " would take the place of SCHIP/ of the card " + q(files.root)},
+        {{"--trace", g, g}, output("trace", g) + " would overwrite the program " + q(g)},
+        {{"--screenshot", g, g}, output("screenshot", g) + " would overwrite the program " + q(g)},
+        {{"--text", link, g}, output("text", link) + " would overwrite the program " + q(g)},
+        {{g, "--trace", hard}, output("trace", hard) + " would overwrite the program " + q(g)},
+        {{"--card", card.root, "--input", s, "--text", s}, output("text", s) + " would overwrite the script " + q(s)},
+        {{"--card", card.root, "--screenshot", f, "--text", f},
+         output("text", f) + " is the same file as " + output("screenshot", f)},
+        {{"--card", card.root, "--trace", made, "--text", sameMade},
+         output("trace", made) + " is the same file as " + output("text", sameMade)},
+        {{"--card", card.root, "--screenshot", dangling, "--trace", target},
+         output("trace", target) + " is the same file as " + output("screenshot", dangling)},
+        {{"--card", card.root, "--trace", game},
+         output("trace", game) + " would overwrite the game " + ofCard("CHIP8/game.ch8")},
+        {{"--card", card.root, "--text", hardGame},
+         output("text", hardGame) + " would overwrite the game " + ofCard("CHIP8/game.ch8")},
+        {{"--card", card.root, "--screenshot", inChip8},
+         output("screenshot", inChip8) + " would become a game in CHIP8/ of the card " + q(card.root)},
+        {{"--card", card.root, "--text", inSchip},
+         output("text", inSchip) + " would become a game in SCHIP/ of the card " + q(card.root)},
+        {{"--card", files.root, "--trace", noSchip},
+         output("trace", noSchip) + " would take the place of SCHIP/ of the card " + q(files.root)},
         // The program's name forgotten after --trace.
-        {{"--card", card.root, "--trace", g}, "the trace " + q(g) + " would overwrite a program file (its name ends in .ch8); name another file"},
+        {{"--card", card.root, "--trace", g},
+         output("trace", g) + " would overwrite a program file (its name ends in .ch8); name another file"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = run;
@@ -548,9 +558,8 @@ TEST(BadInput, OutputsThatWouldOverwriteAnInput) {
         EXPECT_EQ(readFile(game), LIGHTS_A_ROW) << c.says;
         EXPECT_EQ(readText(s), "1 A\n") << c.says;
         EXPECT_EQ(readText(f), "k") << c.says;
-        for (const std::string& made : {files.path("new"), files.path("made.png"), card.path("CHIP8/new.png"),
-                                        card.path("SCHIP/new.txt"), files.path("SCHIP")})
-            EXPECT_FALSE(std::filesystem::exists(made)) << made << " after " << c.says;
+        for (const std::string& path : {made, target, inChip8, inSchip, noSchip})
+            EXPECT_FALSE(std::filesystem::exists(path)) << path << " after " << c.says;
     }
 
     // Streams are written, never overwritten: outputs may share one, a
