@@ -104,9 +104,12 @@ std::string gameName(const char* path) {
 // root of every lookup.
 int openInRoot(int root, const std::string& path, int flags, mode_t mode) {
     std::string rel = relative(path.c_str());
+    // openat2 takes nothing but O_CLOEXEC, O_DIRECTORY and O_NOFOLLOW with
+    // O_PATH (and O_LARGEFILE is not 0 where off_t is 32 bits wide).
+    if (!(flags & O_PATH)) flags |= O_LARGEFILE;
     struct open_how how;
     memset(&how, 0, sizeof how);
-    how.flags = (unsigned long long)(flags | O_CLOEXEC | O_LARGEFILE);
+    how.flags = (unsigned long long)(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) ? mode : 0;
     how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
     long fd = syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
@@ -122,7 +125,7 @@ int openInRoot(int root, const std::string& path, int flags, mode_t mode) {
     }
     if (dir < 0) return -1;
     const char* last = parts.empty() ? "." : parts.back().c_str();
-    int result = openat(dir, last, flags | O_NOFOLLOW | O_CLOEXEC | O_LARGEFILE, mode);
+    int result = openat(dir, last, flags | O_NOFOLLOW | O_CLOEXEC, mode);
     int saved = errno;
     close(dir);
     errno = saved;
