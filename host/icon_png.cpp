@@ -1,5 +1,6 @@
 // Writes the program's icon as PNG files for the desktop, one per size:
-//   icon_png FOLDER   writes FOLDER/NxN/pointchip.png for N = 32, 64, 128, 256
+//   icon_png FOLDER   writes FOLDER/NxN/pointchip.png for N = 32, 48, 64, 128, 256
+// Each is the 32 by 32 picture scaled to N, pixel by pixel (nearest).
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -20,12 +21,11 @@ int main(int argc, char** argv) {
     iconPixels(pixels);
     std::string folder = argv[1];
     mkdir(folder.c_str(), 0755);
-    for (int scale : {1, 2, 4, 8}) {
-        int size = ICON_SIZE * scale;
+    for (int size : {32, 48, 64, 128, 256}) {
         std::vector<u8> rgb((size_t)size * size * 3);
         for (int y = 0; y < size; y++)
             for (int x = 0; x < size; x++) {
-                u32 p = pixels[(y / scale) * ICON_SIZE + x / scale];
+                u32 p = pixels[(y * ICON_SIZE / size) * ICON_SIZE + x * ICON_SIZE / size];
                 u8* o = &rgb[((size_t)y * size + x) * 3];
                 o[0] = (p >> 16) & 0xFF;
                 o[1] = (p >> 8) & 0xFF;

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "pointchip: %s\n", error.c_str());
         return 2;
     }
+    for (const std::string& warning : options.warnings) fprintf(stderr, "pointchip: %s\n", warning.c_str());
     host::config() = options.config;
     host::onScan = scanSeen;
     host::onFill = traceFill;

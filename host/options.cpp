@@ -1,34 +1,20 @@
 #include "options.h"
 
 #include <ctype.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "card_folder.h"
 #include "card_name.h"
+#include "demo_card.h"
 #include "numbers.h"
+#include "overwrites.h"
+#include "program_file.h"
+#include "quote.h"
 #include "script.h"
 
 namespace {
 
 // The last second the system's clock holds: it keeps the second in an int.
 const long long LATEST_SECOND = 2147483647LL;
-
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string executableFolder() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    path[n] = 0;
-    std::string s(path);
-    size_t slash = s.rfind('/');
-    return slash == std::string::npos ? "." : s.substr(0, slash);
-}
 
 // A program given on the command line is the only game of a card of its
 // own, listed in SCHIP/ for --schip or a .sc8 file, else in CHIP8/.
@@ -38,13 +24,7 @@ bool checkProgram(Options& o, std::string& error) {
         error = "a program or --card, not both";
         return false;
     }
-    struct stat st;
-    int fd = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
-        error = "cannot read the program \"" + path + "\"";
-        return false;
-    }
-    close(fd);
+    if (!checkProgramFile(path, error)) return false;
     std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
     for (char& c : ext) c = (char)tolower((unsigned char)c);
     o.config.programSchip = o.schip || ext == ".sc8";
@@ -68,13 +48,15 @@ const char* usageText() {
         "  --frames N         end the run with status 0 after the N-th retrace\n"
         "  --input FILE       drive the remote with a script (lines FRAME[:SCAN] BUTTONS [X Y])\n"
         "  --screenshot FILE  when the run ends, write the picture on screen (640x480 PNG)\n"
-        "  --text FILE        when the run ends, write the text screen's text\n"
+        "  --text FILE        when the run ends, write the text screen's text (UTF-8)\n"
         "  --trace FILE       write one line per game pass: pass, pc, word, V0-VF, I, sp, timers\n"
         "  --clock S          the headless clock's start in seconds, 0 to 2147483647 (default 0)\n"
-        "  --scale N          window scale by whole factors, N at the start (default: the picture\n"
-        "                     fills the window as far as 4:3 allows)\n"
+        "  --scale N          window scale by whole factors, N at the start, at most what fits\n"
+        "                     the screen (default: the picture fills the window as far as 4:3\n"
+        "                     allows)\n"
         "  --fullscreen       start in fullscreen\n"
         "  --help             show this text\n"
+        "  --                 end of the options: PROGRAM may start with '-'\n"
         "\n"
         "controls (window):\n"
         "  mouse              the pointer; left button or Enter is A, right button B\n"
@@ -88,21 +70,19 @@ const char* usageText() {
         "                     a stick moves the pointer\n";
 }
 
-std::string defaultCard() {
-    std::string exe = executableFolder();
-    // Beside the program, installed, or in the build tree.
-    const char* candidates[] = {"/card", "/../share/pointchip/card", "/../card"};
-    for (const char* c : candidates) {
-        std::string path = exe + c;
-        if (isFolder(path)) return path;
-    }
-    return exe + "/card";
-}
-
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     o.config.headless = false;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
+        if (optionsEnded || (!arg.empty() && arg[0] != '-')) {
+            if (!o.config.program.empty()) {
+                error = "one program at a time, not " + quotedName(o.config.program) + " and " + quotedName(arg);
+                return false;
+            }
+            o.config.program = arg;
+            continue;
+        }
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) {
                 error = "option " + arg + " needs a value";
@@ -113,7 +93,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         };
         std::string v;
         long long n = 0;
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--headless") {
             o.config.headless = true;
@@ -138,7 +120,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (arg == "--frames") {
             if (!value(v)) return false;
             if (!parseWhole(v, 1, 1000000000000LL, n)) {
-                error = "--frames needs a whole number from 1, not \"" + v + "\"";
+                error = "--frames needs a whole number from 1, not " + quoted(v);
                 return false;
             }
             o.config.frames = n;
@@ -146,25 +128,19 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             if (!parseWhole(v, 0, LATEST_SECOND, n)) {
                 error = "--clock needs a whole number of seconds from 0 to " + std::to_string(LATEST_SECOND) +
-                        " (the system keeps the second in 32 bits), not \"" + v + "\"";
+                        " (the system keeps the second in 32 bits), not " + quoted(v);
                 return false;
             }
             o.config.clockStart = n;
         } else if (arg == "--scale") {
             if (!value(v)) return false;
             if (!parseWhole(v, 1, 16, n)) {
-                error = "--scale needs a whole number from 1 to 16, not \"" + v + "\"";
+                error = "--scale needs a whole number from 1 to 16, not " + quoted(v);
                 return false;
             }
             o.config.scale = (int)n;
-        } else if (!arg.empty() && arg[0] != '-') {
-            if (!o.config.program.empty()) {
-                error = "one program at a time, not \"" + o.config.program + "\" and \"" + arg + "\"";
-                return false;
-            }
-            o.config.program = arg;
         } else {
-            error = "unknown option \"" + arg + "\"";
+            error = "unknown option " + quotedName(arg);
             return false;
         }
     }
@@ -185,15 +161,26 @@ bool checkOptions(Options& o, std::string& error) {
         return false;
     } else {
         if (o.config.card.empty()) o.config.card = defaultCard();
-        if (!isFolder(o.config.card)) {
-            error = "card folder \"" + o.config.card +
-                    "\" not found (give one with --card DIR, holding CHIP8/ and SCHIP/)";
-            return false;
-        }
+        if (!checkCardFolder(o.config.card, error)) return false;
     }
     if (!o.input.empty()) {
         if (!readScript(o.input, o.config.script, error)) return false;
         o.config.scripted = true;
     }
+    std::vector<OutputFile> outputs;
+    for (OutputFile out : {OutputFile{"screenshot", o.screenshot}, OutputFile{"text", o.text},
+                           OutputFile{"trace", o.trace}})
+        if (!out.path.empty()) outputs.push_back(out);
+    CardContents card;
+    RunInputs inputs;
+    inputs.program = o.config.program;
+    inputs.script = o.input;
+    if (o.config.program.empty()) {
+        card = readCard(o.config.card, !outputs.empty());
+        inputs.card = o.config.card;
+        inputs.contents = &card;
+    }
+    if (!checkOverwrites(outputs, inputs, error)) return false;
+    if (inputs.contents) o.warnings = cardWarnings(o.config.card, card);
     return true;
 }

@@ -3,6 +3,7 @@
 #define POINTCHIP_HOST_OPTIONS_H
 
 #include <string>
+#include <vector>
 
 #include "host.h"
 
@@ -14,16 +15,16 @@ struct Options {
     std::string trace;       // one line per game pass
     bool schip = false;      // the program given is a SUPER-CHIP program
     bool help = false;
+    std::vector<std::string> warnings;  // what the run will not list, and why
 };
 
 // Parses argv into options. On a bad option returns false with a message
 // in `error`. Files and folders are checked by checkOptions.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
-// Checks that the card folder, or the program, and the script exist, and
-// loads the script.
+// Checks that the card folder, or the program, and the script can be read,
+// loads the script, and checks that no output would overwrite an input or
+// another output; what the run will not list is kept in `warnings`.
 bool checkOptions(Options& options, std::string& error);
-// The folder of the demo card that ships with the program.
-std::string defaultCard();
 const char* usageText();
 
 #endif

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "quote.h"
 #include "signals.h"
 
 extern "C" FILE* __real_fopen(const char* path, const char* mode);
@@ -25,7 +26,7 @@ Output::~Output() {
 }
 
 std::string Output::failure(const std::string& why) const {
-    return std::string("cannot write the ") + what_ + " \"" + path_ + "\": " + why;
+    return std::string("cannot write the ") + what_ + " " + quotedName(path_) + ": " + why;
 }
 
 std::string Output::failure(int err) const { return failure(std::string(strerror(err))); }

@@ -20,3 +20,5 @@ std::string quoted(const std::string& raw, size_t limit) {
     out += raw.size() > limit ? "\"..." : "\"";
     return out;
 }
+
+std::string quotedName(const std::string& name) { return quoted(name, NAME_LIMIT); }

@@ -12,4 +12,9 @@
 // marks a cut.
 std::string quoted(const std::string& raw, size_t limit = 40);
 
+// A name (a path, an option) quoted the same way, whole: cut only past
+// NAME_LIMIT bytes, longer than any path the system opens (PATH_MAX).
+const size_t NAME_LIMIT = 4096;
+std::string quotedName(const std::string& name);
+
 #endif

@@ -158,9 +158,17 @@ bool parseScript(const std::string& text, std::vector<host::ScriptLine>& lines, 
 
 bool readScript(const std::string& path, std::vector<host::ScriptLine>& lines, std::string& error) {
     struct stat st;
-    FILE* file = stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? __real_fopen(path.c_str(), "re") : nullptr;
+    std::string why;
+    FILE* file = nullptr;
+    if (stat(path.c_str(), &st) != 0) {
+        why = strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder";
+    } else if (!(file = __real_fopen(path.c_str(), "re"))) {
+        why = strerror(errno);
+    }
     if (!file) {
-        error = "cannot read the script \"" + path + "\"";
+        error = "cannot read the script " + quotedName(path) + ": " + why;
         return false;
     }
     Reader reader(lines, error);
@@ -172,11 +180,11 @@ bool readScript(const std::string& path, std::vector<host::ScriptLine>& lines, s
     int err = errno;
     fclose(file);
     if (readFailed) {
-        error = "cannot read the script \"" + path + "\": " + strerror(err);
+        error = "cannot read the script " + quotedName(path) + ": " + strerror(err);
         return false;
     }
     if (!parsed || !reader.finish()) {
-        error = path + ": " + error;
+        error = quotedName(path) + ": " + error;
         return false;
     }
     return true;

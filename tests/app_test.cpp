@@ -2,6 +2,7 @@
 // shows is read from its screenshot and its text screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "card_fixture.h"
@@ -254,11 +255,29 @@ TEST(AppOptions, BadOptionsAreErrors) {
     }
 }
 
+// "--" ends the options: what follows is the program, whatever its name.
+TEST(AppOptions, DoubleDashEndsTheOptions) {
+    Card files("dash");
+    files.add("-dash.ch8", {0x12, 0x00});
+    std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(files.root);
+    AppRun run = runApp({"--", "-dash.ch8"}, "", 3);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.text, menuText(0, "CHIP8/-dash.ch8", 1));
+    run = runRaw({"--headless", "--frames", "3", "--", "--card"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pointchip: cannot read the program \"--card\": No such file or directory\n");
+    run = runRaw({"--headless", "--frames", "3", "--", "-dash.ch8", "--"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("pointchip: one program at a time, not \"-dash.ch8\" and \"--\"\n", 0), 0u) << run.err;
+    std::filesystem::current_path(was);
+}
+
 TEST(AppOptions, HelpListsOptionsAndControls) {
     AppRun run = runRaw({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* word : {"PROGRAM", "--card", "--schip", "--headless", "--frames", "--input", "--screenshot",
-                             "--text", "--trace", "--clock", "--scale", "--fullscreen", "Escape", "F11",
+                             "--text", "--trace", "--clock", "--scale", "--fullscreen", "--  ", "Escape", "F11",
                              "1 2 3 4 / Q W E R", "A S D F / Z X C V", "N M + -", "game controller"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }

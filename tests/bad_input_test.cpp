@@ -82,12 +82,23 @@ std::string menuAfter(const Card& card, const std::vector<std::string>& moves) {
 TEST(BadInput, NoCardFolder) {
     Deadline deadline(60);
     Card card("not-a-folder");
-    card.add("file", {1});
-    for (const std::string& path : {std::string("/nonexistent/card"), card.path("file")}) {
-        AppRun run = runRaw({"--headless", "--frames", "3", "--card", path});
-        EXPECT_EQ(run.status, 2) << path;
-        EXPECT_EQ(run.err, "pointchip: card folder \"" + path +
-                               "\" not found (give one with --card DIR, holding CHIP8/ and SCHIP/)\n");
+    card.add("game.ch8", {1});
+    ASSERT_EQ(mkfifo(card.path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("loop", card.path("loop").c_str()), 0);
+    struct Case {
+        std::string path, why;
+    } cases[] = {
+        {"/nonexistent/card", "No such file or directory"},
+        {card.path("game.ch8"), "it is a file, not a folder (a program file is played without --card)"},
+        {card.path("fifo"), "it is not a folder"},
+        {card.path("loop"), "Too many levels of symbolic links"},
+        {card.path("game.ch8/card"), "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        AppRun run = runRaw({"--headless", "--frames", "3", "--card", c.path});
+        EXPECT_EQ(run.status, 2) << c.path;
+        EXPECT_EQ(run.err, "pointchip: cannot open the card folder \"" + c.path + "\": " + c.why +
+                               " (give one with --card DIR, holding CHIP8/ and SCHIP/)\n");
     }
 }
 
@@ -258,6 +269,27 @@ TEST(BadInput, ControlCharactersInNamesShowAsQuestionMarks) {
     }
 }
 
+// Bytes from 128 on are the console's code page 437 characters: the text
+// of the menu has them in UTF-8, whatever encoding the name was meant in.
+TEST(BadInput, NamesWithBytesFrom128OnShowAsCodePage437) {
+    Deadline deadline(60);
+    Card card("high-names");
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {"caf\xC3\xA9", "caf\u251C\u2310"},  // UTF-8: 0xC3 0xA9
+        {"caf\xE9", "caf\u0398"},            // Latin-1: 0xE9
+    };
+    for (const Case& c : cases) card.add("CHIP8/" + c.name, LIGHTS_A_ROW);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, "CHIP8/" + cases[i].shown, 1)) << cases[i].shown;
+        std::vector<std::string> moves = times(i, "RIGHT");
+        moves.push_back("A");
+        AppRun run = runApp({"--card", card.root}, presses(1, moves), 1 + 2 * (long)moves.size() + 4);
+        EXPECT_EQ(cell(run, 0, 0), LIT) << cases[i].shown << " loads";
+    }
+}
+
 TEST(BadInput, FortyEntriesAreKept) {
     Deadline deadline(120);
     for (int entries : {41, 100}) {
@@ -312,7 +344,7 @@ TEST(BadInput, ScriptWithABadLine) {
         writeFile(path, c.script);
         AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", path});
         EXPECT_EQ(run.status, 2) << c.says;
-        EXPECT_EQ(run.err.rfind("pointchip: " + path + ": " + c.says, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind("pointchip: \"" + path + "\": " + c.says, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         for (char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << run.err;
     }
@@ -334,12 +366,12 @@ TEST(BadInput, ScriptSizes) {
     writeFile(path, "1 A\n" + std::string(5000, '#') + "\n");
     AppRun r = run(path);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "pointchip: " + path + ": line 2: the line is longer than 4096 bytes: \"" +
+    EXPECT_EQ(r.err, "pointchip: \"" + path + "\": line 2: the line is longer than 4096 bytes: \"" +
                          std::string(40, '#') + "\"...\n");
 
     r = run("/dev/zero");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "pointchip: /dev/zero: line 1: a NUL byte in the line: \"\"\n");
+    EXPECT_EQ(r.err, "pointchip: \"/dev/zero\": line 1: a NUL byte in the line: \"\"\n");
 
     // 64 MiB of comment lines, and one byte more.
     const size_t LINE = 4001, LIMIT = 64u << 20;
@@ -351,42 +383,235 @@ TEST(BadInput, ScriptSizes) {
     writeFile(path, big.substr(0, LIMIT + 1));
     r = run(path);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.rfind("pointchip: " + path + ": line " + std::to_string(LIMIT / LINE + 1) +
+    EXPECT_EQ(r.err.rfind("pointchip: \"" + path + "\": line " + std::to_string(LIMIT / LINE + 1) +
                               ": the script goes past 64 MiB: ", 0), 0u) << r.err;
 }
 
-// A program given on the command line must be one readable file, alone.
+// A program given on the command line must be one readable file, alone,
+// that fits the program area; the message says why it cannot be played.
 TEST(BadInput, ProgramThatCannotBePlayed) {
     Deadline deadline(60);
     Card card("bad-program");
     card.add("a.ch8", LIGHTS_A_ROW);
     card.add("b.ch8", LIGHTS_A_ROW);
+    card.add("large.ch8", std::vector<unsigned char>(3585, 0x12));
     card.folder("folder.ch8");
     ASSERT_EQ(mkfifo(card.path("fifo.ch8").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("nowhere.ch8", card.path("dangling.ch8").c_str()), 0);
+    ASSERT_EQ(symlink("loop.ch8", card.path("loop.ch8").c_str()), 0);
+    int fd = open(card.path("huge.ch8").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 100000000), 0);
+    close(fd);
+    std::string longName = card.path(std::string(300, 'n') + ".ch8");
+    auto cannotRead = [](const std::string& path, const std::string& why) {
+        return "cannot read the program \"" + path + "\": " + why + "\n";
+    };
+    auto tooLarge = [](const std::string& path, const std::string& bytes) {
+        return "cannot play the program \"" + path + "\": it has " + bytes +
+               " bytes, and a program has at most 3584 bytes\n";
+    };
     struct Case {
         std::vector<std::string> args;
         std::string says;
     } cases[] = {
-        {{card.path("missing.ch8")}, "cannot read the program \"" + card.path("missing.ch8") + "\""},
-        {{card.path("folder.ch8")}, "cannot read the program"},
-        {{card.path("fifo.ch8")}, "cannot read the program"},
-        {{card.path("a.ch8"), card.path("b.ch8")}, "one program at a time"},
-        {{card.path("a.ch8"), "--card", card.root}, "a program or --card, not both"},
-        {{"--schip", "--card", card.root}, "--schip is for a program given on the command line"},
+        {{card.path("missing.ch8")}, cannotRead(card.path("missing.ch8"), "No such file or directory")},
+        {{card.path("folder.ch8")}, cannotRead(card.path("folder.ch8"), "it is a folder")},
+        {{card.path("fifo.ch8")}, cannotRead(card.path("fifo.ch8"), "it is a FIFO")},
+        {{"/dev/null"}, cannotRead("/dev/null", "it is a device")},
+        {{card.path("dangling.ch8")},
+         cannotRead(card.path("dangling.ch8"), "it is a link to a file that does not exist")},
+        {{card.path("loop.ch8")}, cannotRead(card.path("loop.ch8"), "Too many levels of symbolic links")},
+        {{card.path("a.ch8/b.ch8")}, cannotRead(card.path("a.ch8/b.ch8"), "Not a directory")},
+        {{longName}, cannotRead(longName, "File name too long")},
+        {{card.path("large.ch8")}, tooLarge(card.path("large.ch8"), "3585")},
+        {{card.path("huge.ch8")}, tooLarge(card.path("huge.ch8"), "100000000")},
+        {{card.path("a.ch8"), card.path("b.ch8")},
+         "one program at a time, not \"" + card.path("a.ch8") + "\" and \"" + card.path("b.ch8") + "\"\n"},
+        {{card.path("a.ch8"), "--card", card.root}, "a program or --card, not both\n"},
+        {{"--schip", "--card", card.root}, "--schip is for a program given on the command line\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--headless", "--frames", "3"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         AppRun run = runRaw(args);
         EXPECT_EQ(run.status, 2) << c.says;
-        EXPECT_EQ(run.err.rfind("pointchip: " + c.says, 0), 0u) << run.err;
+        std::string hint = c.says.rfind("one program", 0) == 0 ? "Try 'pointchip --help'.\n" : "";
+        EXPECT_EQ(run.err, "pointchip: " + c.says + hint);
+    }
+
+    // Without permission to read it (as a user whom permissions bind).
+    card.add("locked.ch8", LIGHTS_A_ROW);
+    chmod(card.path("locked.ch8").c_str(), 0);
+    AppRun run = runUnprivileged({"--headless", "--frames", "3", card.path("locked.ch8")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pointchip: " + cannotRead(card.path("locked.ch8"), "Permission denied"));
+
+    // 3584 bytes fill the program area and play.
+    card.add("full.ch8", std::vector<unsigned char>(3584, 0x12));
+    run = runApp({card.path("full.ch8")}, "", 3);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.text, menuText(0, "CHIP8/full.ch8", 1));
+}
+
+// A card folder, or a game folder of it, that is there but cannot be read
+// lists no games, as the system has it; the run says so and goes on. A
+// game folder that is not there says nothing.
+TEST(BadInput, GameFoldersThatCannotBeReadAreSaid) {
+    Deadline deadline(60);
+    Card card("unreadable-folders");
+    card.add("CHIP8", LIGHTS_A_ROW);
+    ASSERT_EQ(symlink("SCHIP", card.path("SCHIP").c_str()), 0);
+    AppRun run = runApp({"--card", card.root}, "", 3);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.text, menuText(0, "CHIP8/", 1));
+    EXPECT_EQ(run.err, "pointchip: the card's CHIP8/ lists no games: cannot read \"" + card.path("CHIP8") +
+                           "\": it is not a folder\n"
+                           "pointchip: the card's SCHIP/ lists no games: cannot read \"" + card.path("SCHIP") +
+                           "\": Too many levels of symbolic links\n");
+
+    Card empty("no-game-folders");
+    EXPECT_EQ(runApp({"--card", empty.root}, "", 3).err, "");
+
+    // Without permission to read them (as a user whom permissions bind).
+    Card locked("locked-folders");
+    locked.add("CHIP8/game.ch8", LIGHTS_A_ROW);
+    locked.add("SCHIP/game.sc8", LIGHTS_A_ROW);
+    chmod(locked.path("CHIP8").c_str(), 0);
+    run = runUnprivileged({"--headless", "--frames", "3", "--card", locked.root});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "pointchip: the card's CHIP8/ lists no games: cannot read \"" + locked.path("CHIP8") +
+                           "\": Permission denied\n");
+    chmod(locked.path("CHIP8").c_str(), 0755);
+    chmod(locked.root.c_str(), 0600);
+    run = runUnprivileged({"--headless", "--frames", "3", "--card", locked.root});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "pointchip: the card lists no games: cannot read the card folder \"" + locked.root +
+                           "\": Permission denied\n");
+    chmod(locked.root.c_str(), 0755);
+}
+
+// No output may overwrite what the run reads, or another output, or become
+// a game of the card: refused before anything is opened for writing, with
+// a message naming both, and every file left as it was.
+TEST(BadInput, OutputsThatWouldOverwriteAnInput) {
+    Deadline deadline(120);
+    Card card("overwrites");
+    card.add("CHIP8/game.ch8", LIGHTS_A_ROW);
+    card.add("SCHIP/game.sc8", LIGHTS_A_ROW);
+    Card files("overwrite-files");
+    files.add("g.ch8", LIGHTS_A_ROW);
+    files.add("s.txt", {'1', ' ', 'A', '\n'});
+    files.add("F", {'k'});
+    std::string g = files.path("g.ch8"), s = files.path("s.txt"), f = files.path("F");
+    std::string game = card.path("CHIP8/game.ch8");
+    ASSERT_EQ(symlink(g.c_str(), files.path("link").c_str()), 0);
+    ASSERT_EQ(link(g.c_str(), files.path("hard").c_str()), 0);
+    ASSERT_EQ(link(game.c_str(), files.path("hard-game").c_str()), 0);
+    ASSERT_EQ(symlink("made.png", files.path("dangling").c_str()), 0);
+    std::string folderName = std::filesystem::path(files.root).filename().string();
+    auto q = [](const std::string& path) { return "\"" + path + "\""; };
+    auto ofCard = [&](const std::string& name) { return q(name) + " of the card " + q(card.root); };
+    const std::vector<std::string> run = {"--headless", "--frames", "3"};
+    std::string link = files.path("link"), hard = files.path("hard"), hardGame = files.path("hard-game");
+    std::string made = files.path("new"), sameMade = files.path("../" + folderName + "/new");
+    std::string dangling = files.path("dangling"), target = files.path("made.png");
+    std::string inChip8 = card.path("CHIP8/new.png"), inSchip = card.path("SCHIP/../SCHIP/new.txt");
+    std::string noSchip = files.path("SCHIP");
+    auto output = [&](const char* what, const std::string& path) { return std::string("the ") + what + " " + q(path); };
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--trace", g, g}, output("trace", g) + " would overwrite the program " + q(g)},
+        {{"--screenshot", g, g}, output("screenshot", g) + " would overwrite the program " + q(g)},
+        {{"--text", link, g}, output("text", link) + " would overwrite the program " + q(g)},
+        {{g, "--trace", hard}, output("trace", hard) + " would overwrite the program " + q(g)},
+        {{"--card", card.root, "--input", s, "--text", s}, output("text", s) + " would overwrite the script " + q(s)},
+        {{"--card", card.root, "--screenshot", f, "--text", f},
+         output("text", f) + " is the same file as " + output("screenshot", f)},
+        {{"--card", card.root, "--trace", made, "--text", sameMade},
+         output("trace", made) + " is the same file as " + output("text", sameMade)},
+        {{"--card", card.root, "--screenshot", dangling, "--trace", target},
+         output("trace", target) + " is the same file as " + output("screenshot", dangling)},
+        {{"--card", card.root, "--trace", game},
+         output("trace", game) + " would overwrite the game " + ofCard("CHIP8/game.ch8")},
+        {{"--card", card.root, "--text", hardGame},
+         output("text", hardGame) + " would overwrite the game " + ofCard("CHIP8/game.ch8")},
+        {{"--card", card.root, "--screenshot", inChip8},
+         output("screenshot", inChip8) + " would become a game in CHIP8/ of the card " + q(card.root)},
+        {{"--card", card.root, "--text", inSchip},
+         output("text", inSchip) + " would become a game in SCHIP/ of the card " + q(card.root)},
+        {{"--card", files.root, "--trace", noSchip},
+         output("trace", noSchip) + " would take the place of SCHIP/ of the card " + q(files.root)},
+        // The program's name forgotten after --trace.
+        {{"--card", card.root, "--trace", g},
+         output("trace", g) + " would overwrite a program file (its name ends in .ch8); name another file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        AppRun r = runRaw(args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_EQ(r.err, "pointchip: " + c.says + "\n");
+        EXPECT_EQ(readFile(g), LIGHTS_A_ROW) << c.says;
+        EXPECT_EQ(readFile(game), LIGHTS_A_ROW) << c.says;
+        EXPECT_EQ(readText(s), "1 A\n") << c.says;
+        EXPECT_EQ(readText(f), "k") << c.says;
+        for (const std::string& path : {made, target, inChip8, inSchip, noSchip})
+            EXPECT_FALSE(std::filesystem::exists(path)) << path << " after " << c.says;
+    }
+
+    // Streams are written, never overwritten: outputs may share one, a
+    // device or the pipe of standard output.
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--card", card.root, "--screenshot", "/dev/null", "--text", "/dev/null", "--trace",
+                             "/dev/null"});
+    AppRun r = runRaw(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string command = std::string(POINTCHIP_BINARY) + " --headless --frames 3 --card '" + card.root +
+                          "' --text /dev/stdout --trace /dev/stdout 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    EXPECT_EQ(out, menuText(0, "CHIP8/game.ch8", 1));
+}
+
+// Every name in every message is quoted and escaped alike: nothing of a
+// name reaches the terminal as it is.
+TEST(BadInput, NamesInMessagesAreEscaped) {
+    Deadline deadline(60);
+    Card card("escaped-names");
+    const std::string odd = "\x1b[2J\n\x07\xff", shown = "\\x1B[2J\\x0A\\x07\\xFF";
+    card.add(odd + ".ch8", LIGHTS_A_ROW);
+    std::string program = card.path(odd + ".ch8");
+    const std::vector<std::vector<std::string>> cases = {
+        {card.path(odd + "missing")},
+        {"--card", card.path(odd)},
+        {"--card", card.root, "--input", card.path(odd)},
+        {"--card", card.root, "--screenshot", card.path(odd + "/shot.png")},
+        {"--card", card.root, "--" + odd},
+        {"--card", card.root, "--frames", odd},
+        {program, program},
+        {"--trace", program, program},
+    };
+    for (const std::vector<std::string>& c : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", "3"};
+        args.insert(args.end(), c.begin(), c.end());
+        AppRun run = runRaw(args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
+        for (char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << run.err;
     }
 }
 
 TEST(BadInput, UnknownOption) {
     Deadline deadline(60);
     Card card("options");
-    for (const std::string& option : std::vector<std::string>{"--bogus", "-x", "--card=" + card.root, "--"}) {
+    for (const std::string& option : std::vector<std::string>{"--bogus", "-x", "--card=" + card.root, "---"}) {
         AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, option});
         EXPECT_EQ(run.status, 2) << option;
         EXPECT_EQ(run.err, "pointchip: unknown option \"" + option + "\"\nTry 'pointchip --help'.\n");

@@ -101,7 +101,7 @@ TEST(CardListing, TheConsolesListOfAFolder) {
         {5, true, ""},
         {6, false, "empty"},
         {7, false, "neither a file nor a folder"},
-        {8, true, "code page"},
+        {8, true, "shown as \"caf\u251C\u2310.ch8\" (the console's code page 437)"},  // é is C3 A9
     };
     for (size_t i = 0; i < l.size(); i++) {
         EXPECT_EQ(l[i].place, expected[i].place) << entries[i].name;

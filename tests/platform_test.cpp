@@ -20,6 +20,7 @@
 
 #include "card_fixture.h"
 #include "devices.h"
+#include "encoding.h"
 #include "host.h"
 
 namespace {
@@ -268,6 +269,48 @@ TEST(Console, ClearsPrintsAndWipes) {
     pic = host::screenPicture();
     for (u8 b : pic) ASSERT_EQ(b, 0);
     stdout = saved;
+}
+
+// The console's font shows bytes from 128 on as code page 437: its text is
+// those characters in UTF-8. The host's font has glyphs below 128 only, so
+// its picture shows '?' for them.
+TEST(Console, BytesFrom128OnAreCodePage437InTheTextAndQuestionMarksInThePicture) {
+    host::resetPlatform();
+    host::config() = host::Config();
+    VIDEO_Init();
+    GRRLIB_InitVideo();
+    void* fb = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
+    FILE* saved = stdout;
+    auto show = [&](const char* text) {
+        CON_Init(fb, 20, 20, 640, 480, 1280);
+        printf("%s", text);
+        VIDEO_SetNextFramebuffer(fb);
+        VIDEO_Flush();
+        VIDEO_WaitVSync();
+    };
+    show("caf\xE9 \x80\xDB\xB0\xFF|");
+    EXPECT_EQ(host::screenText(), "caf\u0398 \u00C7\u2588\u2591\u00A0|\n");
+    std::vector<u8> pic = host::screenPicture();
+    show("caf? ????|");
+    EXPECT_EQ(host::screenPicture(), pic);
+    stdout = saved;
+}
+
+TEST(Encoding, ATitleShowsValidUtf8AsItIs) {
+    struct Case {
+        std::string name, title;
+    } cases[] = {
+        {"pong.ch8", "pong.ch8"},
+        {"caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x8E\xAE", "caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x8E\xAE"},
+        {"caf\xE9.ch8", "caf\uFFFD.ch8"},                  // Latin-1
+        {"\xE6\x97", "\uFFFD\uFFFD"},                     // cut short
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                     // overlong '/'
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},          // a surrogate
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"a\x1B[2J\tb\x7F", "a?[2J?b?"},
+        {"\xC2\x9B" "1m", "?1m"},                         // the C1 CSI
+    };
+    for (const Case& c : cases) EXPECT_EQ(titleText(c.name), c.title) << c.title;
 }
 
 TEST(Card, PathsResolveInsideTheCardOnly) {
@@ -560,6 +603,19 @@ struct KeyboardKeypad : WindowInput {
         e.key.keysym.sym = SDL_GetKeyFromScancode(code);
         return e;
     }
+    static SDL_Event mouse(Uint32 type, int x, int y) {
+        SDL_Event e = {};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    }
     std::pair<float, float> pointer() {
         ir_t ir;
         WPAD_IR(0, &ir);
@@ -584,8 +640,9 @@ TEST_F(KeyboardKeypad, EachKeyPointsAtItsSquareWithAHeld) {
     }
 }
 
-TEST_F(KeyboardKeypad, LastPressedKeyPointsAndTheMouseTakesThePointerBack) {
+TEST_F(KeyboardKeypad, LastPressedKeyPointsAndLetGoThePointerIsTheMouseAgain) {
     showGame();
+    wpad::windowEvent(mouse(SDL_MOUSEMOTION, 100, 200));
     wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_W));  // key 5
     wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_V));  // key F
     EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
@@ -595,15 +652,54 @@ TEST_F(KeyboardKeypad, LastPressedKeyPointsAndTheMouseTakesThePointerBack) {
     EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));
     wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_W));
     EXPECT_EQ(held(), 0u);
-    EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));  // stays until the mouse moves
+    EXPECT_EQ(pointer(), std::make_pair(100.0f, 200.0f));
+    // A later A (Enter) presses what the mouse points at, not the square.
+    wpad::windowEvent(key(SDL_KEYDOWN, SDLK_RETURN));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(100.0f, 200.0f));
+    // While a key is held the mouse does not take the pointer from it.
+    wpad::windowEvent(key(SDL_KEYUP, SDLK_RETURN));
+    EXPECT_EQ(held(), 0u);
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_1));
+    wpad::windowEvent(mouse(SDL_MOUSEMOTION, 300, 400));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(512.0f, 342.0f));
+    wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_1));
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(pointer(), std::make_pair(300.0f, 400.0f));
+}
 
-    SDL_Event move = {};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.x = 100;
-    move.motion.y = 200;
-    wpad::windowEvent(move);
+// The mouse holds A on key 5 while the keyboard taps key 1: key 1 while it
+// is held, key 5 again after.
+TEST_F(KeyboardKeypad, AKeyTappedWhileTheMouseHoldsAElsewhere) {
+    showGame();
+    wpad::windowEvent(mouse(SDL_MOUSEBUTTONDOWN, 536, 366));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_1));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(512.0f, 342.0f));
+    wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_1));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(536.0f, 366.0f));
+    wpad::windowEvent(mouse(SDL_MOUSEBUTTONUP, 536, 366));
+    EXPECT_EQ(held(), 0u);
+}
+
+// A key pressed and let go between two scans is seen at the first of them,
+// on its square with A, and only there.
+TEST_F(KeyboardKeypad, ATapBetweenTwoScansIsSeenOnce) {
+    showGame();
+    wpad::windowEvent(mouse(SDL_MOUSEMOTION, 100, 200));
+    EXPECT_EQ(held(), 0u);
+    wpad::windowEvent(scan(SDL_KEYDOWN, SDL_SCANCODE_1));
+    wpad::windowEvent(scan(SDL_KEYUP, SDL_SCANCODE_1));
+    EXPECT_EQ(held(), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(WPAD_ButtonsDown(0), (u32)WPAD_BUTTON_A);
+    EXPECT_EQ(pointer(), std::make_pair(512.0f, 342.0f));
     EXPECT_EQ(held(), 0u);
     EXPECT_EQ(pointer(), std::make_pair(100.0f, 200.0f));
+    EXPECT_EQ(held(), 0u);
 }
 
 TEST_F(KeyboardKeypad, NothingOnATextScreen) {

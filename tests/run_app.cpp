@@ -1,6 +1,7 @@
 #include "run_app.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <string.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -21,19 +22,9 @@ std::string tempPath(const std::string& what) {
            std::to_string(counter++) + "-" + what;
 }
 
-}  // namespace
-
-long AppRun::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
-    const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
-    return (p[0] << 16) | (p[1] << 8) | p[2];
-}
-
-AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
-    return runWhile(args, nullptr, noDisplay);
-}
-
-AppRun runWhile(const std::vector<std::string>& args, const std::function<void(pid_t)>& during, bool noDisplay) {
+// As runWhile; as nobody when `unprivileged` and the tests run as root.
+AppRun runAs(const std::vector<std::string>& args, const std::function<void(pid_t)>& during, bool noDisplay,
+             bool unprivileged) {
     AppRun run;
     std::string errPath = tempPath("stderr"), outPath = tempPath("stdout");
     pid_t pid = fork();
@@ -48,6 +39,10 @@ AppRun runWhile(const std::vector<std::string>& args, const std::function<void(p
             unsetenv("SDL_VIDEODRIVER");
             unsetenv("XDG_RUNTIME_DIR");
         }
+        const uid_t NOBODY = 65534;
+        if (unprivileged && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+            _exit(126);
         std::vector<char*> argv;
         std::string binary = POINTCHIP_BINARY;
         argv.push_back(binary.data());
@@ -68,6 +63,24 @@ AppRun runWhile(const std::vector<std::string>& args, const std::function<void(p
     std::filesystem::remove(errPath);
     std::filesystem::remove(outPath);
     return run;
+}
+
+}  // namespace
+
+long AppRun::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+    const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+}
+
+AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
+    return runWhile(args, nullptr, noDisplay);
+}
+
+AppRun runUnprivileged(const std::vector<std::string>& args) { return runAs(args, nullptr, false, true); }
+
+AppRun runWhile(const std::vector<std::string>& args, const std::function<void(pid_t)>& during, bool noDisplay) {
+    return runAs(args, during, noDisplay, false);
 }
 
 AppRun runApp(const std::vector<std::string>& args, const std::string& script, long frames) {

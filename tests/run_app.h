@@ -31,6 +31,10 @@ AppRun runRaw(const std::vector<std::string>& args, bool noDisplay = false);
 AppRun runWhile(const std::vector<std::string>& args, const std::function<void(pid_t)>& during,
                 bool noDisplay = false);
 
+// Runs pointchip with exactly these arguments as a user that file
+// permissions hold for: as nobody when the tests run as root.
+AppRun runUnprivileged(const std::vector<std::string>& args);
+
 // Waits, for at most a few seconds, until the process catches the signal:
 // sent before, it would end the process.
 bool awaitHandler(pid_t pid, int sig);

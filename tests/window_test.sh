@@ -4,8 +4,10 @@
 # real pointer (xdotool) presses a keypad square while a game waits for a
 # key, and the X server's picture of the window must be exactly the
 # program's own screenshot of that frame, showing the key taken. Then: a
-# larger window, fullscreen that cannot take, the keyboard's keypad, Quit;
-# and, without --scale, the picture filling a larger window.
+# larger window, fullscreen that cannot take, the keyboard's keypad (the
+# pointer back at the mouse once its key is let go), Quit; without --scale,
+# the picture filling a larger window; and a scale too large for the screen
+# bounded to it, in a window titled with a UTF-8 name as it is.
 #   window_test.sh POINTCHIP WINDOW_CHECK
 set -uo pipefail
 BIN=$1
@@ -122,7 +124,9 @@ done
 
 # The keyboard's keypad: HOME, A to load the game again, then V, the key of
 # the keypad's square F, held and released. Glyph F (F0 80 F0 80 80): (3, 2)
-# lit, (3, 3) dark.
+# lit, (3, 3) dark. Let go, the pointer is back where the mouse is: the dot
+# at (300, 400).
+xdotool mousemove --window "$WIN" 300 400
 xdotool key Escape
 sleep 0.3
 xdotool key Return
@@ -131,8 +135,8 @@ xdotool keydown v
 sleep 0.3
 xdotool keyup v
 sleep 0.3
-check_window "" 64 64 FF4444 72 72 000000 88 80 FF4444 88 88 000000 ||
-    fail "the keyboard's V did not press the keypad's F"
+check_window "" 64 64 FF4444 72 72 000000 88 80 FF4444 88 88 000000 300 400 DD3333 ||
+    fail "the keyboard's V did not press the keypad's F, or left the pointer on its square"
 
 # Quit through the menu: HOME, four times Down, A.
 xdotool key Escape
@@ -166,4 +170,26 @@ wait "$APP"
 status=$?
 [ $status = 143 ] || fail "pointchip ended with status $status on SIGTERM: $(cat "$TMP/out.log")"
 [ -s "$TMP/out.log" ] && fail "pointchip printed: $(cat "$TMP/out.log")"
-echo "PASS: window named for its game, with its icon and least size; it shows the screenshot, key 5 taken by the pointer and F by the keyboard, scaled and centred in a larger window, whole when fullscreen does not take; Quit ended with status 0; without --scale the picture fills the window"
+
+# --scale 16 would be a window of 10240 by 7680: on this screen of 1400 by
+# 1000 it starts at scale 2, saying so, the picture whole in it. Its game's
+# name is UTF-8, and the title shows it as it is.
+mkdir -p "$TMP/card2/CHIP8"
+NAME=$(printf 'caf\xc3\xa9 \xe2\x98\xba.ch8')
+cp "$TMP/card/CHIP8/waitkey" "$TMP/card2/CHIP8/$NAME"
+"$BIN" --card "$TMP/card2" --scale 16 --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
+APP=$!
+PIDS+=($APP)
+WIN=$(timeout 20 xdotool search --sync --name 'pointchip$' | head -1)
+[ -n "$WIN" ] || fail "no window appeared with --scale 16: $(cat "$TMP/out.log")"
+sleep 0.5
+size=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[ "$size" = 1280x960 ] || fail "with --scale 16 the window is $size"
+grep -qx "pointchip: --scale 16 would make a window of 10240 x 7680, larger than the screen's usable 1400 x 1000: the window starts at scale 2" \
+    "$TMP/out.log" || fail "--scale 16 bounded without saying so: $(cat "$TMP/out.log")"
+check_window --in || fail "with --scale 16 the picture is not whole in the window"
+title=$(xprop -id "$WIN" -notype _NET_WM_NAME)
+[ "$title" = "_NET_WM_NAME = \"$NAME - pointchip\"" ] || fail "the window's title is $title"
+kill -TERM "$APP"
+wait "$APP"
+echo "PASS: window named for its game, with its icon and least size; it shows the screenshot, key 5 taken by the pointer and F by the keyboard, the pointer back at the mouse after, scaled and centred in a larger window, whole when fullscreen does not take; Quit ended with status 0; without --scale the picture fills the window; --scale 16 bounded to the screen; a UTF-8 title as it is"

@@ -14,7 +14,7 @@ void printListing(const std::string& folder, const std::string& heading, const s
     if (listing.empty()) out << "      (empty)\n";
     for (const Listed& l : listing) {
         std::string place = l.place ? std::to_string(l.place) : "-";
-        out << std::string(6 - std::min<size_t>(place.size(), 5), ' ') << place << "  " << quoted(l.entry.name, 255);
+        out << std::string(6 - std::min<size_t>(place.size(), 5), ' ') << place << "  " << quotedName(l.entry.name);
         if (!l.note.empty()) out << ": " << l.note;
         out << "\n";
         if (!l.playable) good = false;

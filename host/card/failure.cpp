@@ -21,7 +21,7 @@ std::string failed(const std::string& what, const std::string& path, int error) 
     case EDQUOT: reason = "over the disk quota; make room, then run this again"; break;
     default: break;
     }
-    return "cannot " + what + " " + quoted(path, 200) + ": " + reason;
+    return "cannot " + what + " " + quotedName(path) + ": " + reason;
 }
 
 }  // namespace card

@@ -40,7 +40,7 @@ public:
     bool readable(std::string& error) {
         std::vector<std::string> lines;
         if (mtools({"mdir", "-a", "-b", "-i", image_, "::/"}, &lines, error)) return true;
-        error = "cannot read " + quoted(image_, 200) + " as a FAT image: " + error;
+        error = "cannot read " + quotedName(image_) + " as a FAT image: " + error;
         return false;
     }
 
@@ -180,7 +180,7 @@ private:
     std::string local(const std::string& path) const { return mirror_ + "/" + path; }
 
     bool fail(const std::string& what, const std::string& path, std::string& error) {
-        error = "cannot " + what + " " + quoted(image_ + "::/" + path, 200) + ": " + error;
+        error = "cannot " + what + " " + quotedName(image_ + "::/" + path) + ": " + error;
         return false;
     }
 
@@ -251,7 +251,7 @@ std::unique_ptr<Store> openImage(const std::string& image, std::string& error) {
         }
         if (!makeImage(image, error)) return nullptr;
     } else if (!S_ISREG(st.st_mode)) {
-        error = "cannot use " + quoted(image, 200) + " as an image: it is not a file";
+        error = "cannot use " + quotedName(image) + " as an image: it is not a file";
         return nullptr;
     }
     const char* tmp = getenv("TMPDIR");

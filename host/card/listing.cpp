@@ -1,9 +1,20 @@
 #include "listing.h"
 
 #include "card_name.h"
+#include "encoding.h"
 #include "rules.h"
 
 namespace card {
+namespace {
+
+// The name as the console's menu draws it, in UTF-8.
+std::string consoleName(const std::string& name) {
+    std::string shown;
+    for (unsigned char c : name) shown += consoleCharacter(c);
+    return shown;
+}
+
+}  // namespace
 
 bool programEntry(const Entry& e) {
     return e.kind == Entry::FILE && e.size > 0 && e.size <= LARGEST_PROGRAM && !otherSystemsFile(e.name);
@@ -38,7 +49,7 @@ std::vector<Listed> consoleListing(const std::vector<Entry>& entries) {
             else if (e.size == 0)
                 l.note = "empty: listed, but there is nothing to play";
             else if (!plainAscii(e.name))
-                l.note = "shown in the console's code page: its bytes past ASCII appear as other characters";
+                l.note = "shown as \"" + consoleName(e.name) + "\" (the console's code page 437)";
         }
         listing.push_back(l);
     }

@@ -27,7 +27,7 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
     FolderPlan plan;
     plan.folder = folder;
     plan.exists = exists;
-    auto onCard = [&](const std::string& name) { return quoted(folder + "/" + name, 80); };
+    auto onCard = [&](const std::string& name) { return quotedName(folder + "/" + name); };
     for (const Entry& e : entries) {
         if (tidy && otherSystemsFile(e.name)) {
             plan.said.push_back("removes " + onCard(e.name) + ", a hidden file of another system");
@@ -51,7 +51,7 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
         return aLong != bLong ? bLong : a->name < b->name;
     });
     for (const Program* p : given) {
-        std::string shown = quoted(p->path, 80);
+        std::string shown = quotedName(p->path);
         std::string name = p->name, said;
         if (name.size() <= LONGEST_NAME) {
             if (holdsSame(name, *p)) {

@@ -167,7 +167,7 @@ Collected collectPrograms(const std::vector<std::string>& paths, bool schip) {
             if (q.bytes != p.bytes) differ = true;
         }
         if (differ)
-            c.got.refused.push_back({p.path, "another program given would have its name, " + quoted(p.folder + "/" + p.name) +
+            c.got.refused.push_back({p.path, "another program given would have its name, " + quotedName(p.folder + "/" + p.name) +
                                                  ", too (a FAT card holds a name once, whatever its case): give one"});
         else if (first)
             programs.push_back(p);

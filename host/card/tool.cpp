@@ -74,7 +74,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
             }
             o.image = args[++i];
         } else if (options && a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + quoted(a);
+            error = "unknown option " + quotedName(a);
             return false;
         } else {
             positional.push_back(a);
@@ -98,7 +98,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
 }
 
 void printRefusals(const std::vector<Refusal>& refusals, const char* what, std::ostream& err) {
-    for (const Refusal& r : refusals) err << "pointchip-card: " << what << " " << quoted(r.what, 200) << ": " << r.why << "\n";
+    for (const Refusal& r : refusals) err << "pointchip-card: " << what << " " << quotedName(r.what) << ": " << r.why << "\n";
 }
 
 // About the bytes a folder written anew takes on the card: each file in
@@ -197,7 +197,7 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (plan.changed) needed = std::max(needed, bytesOf(plan, cluster));
     if (free >= 0 && needed > free) {
         err << "pointchip-card: the card is full: writing a folder anew beside the one it replaces needs "
-            << needed << " bytes, and " << quoted(store->where(), 200) << " has " << free
+            << needed << " bytes, and " << quotedName(store->where()) << " has " << free
             << " free; make room on it, then run this again. Nothing was changed.\n";
         return NOTHING;
     }

@@ -1,5 +1,10 @@
 // Text console: standard output drawn as white text on black in fixed cells
 // of 8 by 16 pixels on a 16-bit frame buffer.
+//
+// The cells keep the bytes printed; control characters and DEL become '?'.
+// The font has glyphs for codes below 128 only, so a byte from 128 on is
+// drawn as '?', while its text is the character the console's own font
+// shows for it, of code page 437.
 #include <stdio.h>
 #include <string.h>
 
@@ -9,6 +14,7 @@
 #include <gccore.h>
 
 #include "devices.h"
+#include "encoding.h"
 #include "host.h"
 
 namespace {
@@ -51,7 +57,7 @@ std::string textOf(const std::vector<char>& cells, int width, int height) {
     for (int r = 0; r < height; r++) {
         std::string line(cells.data() + (size_t)r * width, width);
         line.erase(line.find_last_not_of(' ') + 1);
-        out += line;
+        for (char c : line) out += consoleCharacter((unsigned char)c);
         out += '\n';
     }
     while (out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
@@ -112,7 +118,7 @@ void put(unsigned char c) {
         return;
     }
     if (cursorCol >= cols) newline();
-    if (c < 32 || c > 126) c = '?';
+    if (c < 32 || c == 127) c = '?';
     text[cursorRow * cols + cursorCol] = (char)c;
     paintCell(cursorCol, cursorRow, c);
     cursorCol++;

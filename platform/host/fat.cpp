@@ -30,6 +30,7 @@
 #include <sys/dir.h>
 
 #include "devices.h"
+#include "encoding.h"
 #include "host.h"
 
 extern "C" FILE* __real_fopen(const char* path, const char* mode);
@@ -92,36 +93,31 @@ int programCardOpen(const std::vector<std::string>& parts, int flags) {
     return open(host::config().program.c_str(), flags | O_CLOEXEC | O_LARGEFILE);
 }
 
-// The game a path names, for the window's title: its last name, with what
-// a title cannot show as '?'.
+// The game a path names, for the window's title: its last name, as a title
+// shows it.
 std::string gameName(const char* path) {
     std::vector<std::string> parts = partsOf(relative(path));
-    std::string name = parts.empty() ? "" : parts.back();
-    for (char& c : name)
-        if ((unsigned char)c < 0x20 || (unsigned char)c >= 0x7F) c = '?';
-    return name;
+    return titleText(parts.empty() ? "" : parts.back());
 }
 
-// Opens a path of the card with the card's folder as the root of every
-// lookup.
-int cardOpen(const char* path, int flags, mode_t mode) {
-    if (programCard) return programCardOpen(partsOf(relative(path)), flags);
-    if (rootFd < 0) {
-        errno = ENODEV;
-        return -1;
-    }
-    std::string rel = relative(path);
+// Opens a path of the card folder open as `root` with that folder as the
+// root of every lookup.
+int openInRoot(int root, const std::string& path, int flags, mode_t mode) {
+    std::string rel = relative(path.c_str());
+    // openat2 takes nothing but O_CLOEXEC, O_DIRECTORY and O_NOFOLLOW with
+    // O_PATH (and O_LARGEFILE is not 0 where off_t is 32 bits wide).
+    if (!(flags & O_PATH)) flags |= O_LARGEFILE;
     struct open_how how;
     memset(&how, 0, sizeof how);
-    how.flags = (unsigned long long)(flags | O_CLOEXEC | O_LARGEFILE);
+    how.flags = (unsigned long long)(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) ? mode : 0;
     how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
-    long fd = syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how);
+    long fd = syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
     if (fd >= 0 || errno != ENOSYS) return (int)fd;
 
     // Without openat2: resolve lexically, refuse links on the way.
     std::vector<std::string> parts = partsOf(rel);
-    int dir = dup(rootFd);
+    int dir = dup(root);
     for (size_t i = 0; dir >= 0 && i + 1 < parts.size(); i++) {
         int next = openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         close(dir);
@@ -129,11 +125,21 @@ int cardOpen(const char* path, int flags, mode_t mode) {
     }
     if (dir < 0) return -1;
     const char* last = parts.empty() ? "." : parts.back().c_str();
-    int result = openat(dir, last, flags | O_NOFOLLOW | O_CLOEXEC | O_LARGEFILE, mode);
+    int result = openat(dir, last, flags | O_NOFOLLOW | O_CLOEXEC, mode);
     int saved = errno;
     close(dir);
     errno = saved;
     return result;
+}
+
+// Opens a path of the card mounted.
+int cardOpen(const char* path, int flags, mode_t mode) {
+    if (programCard) return programCardOpen(partsOf(relative(path)), flags);
+    if (rootFd < 0) {
+        errno = ENODEV;
+        return -1;
+    }
+    return openInRoot(rootFd, path, flags, mode);
 }
 
 // Opens a file of the card. Only regular files open, as on the card's
@@ -175,6 +181,10 @@ struct DIR_ITER {
     std::vector<std::string> names;
     size_t next;
 };
+
+namespace host {
+int openInCard(int cardFd, const std::string& path, int flags) { return openInRoot(cardFd, path, flags, 0); }
+}  // namespace host
 
 namespace fat {
 void reset() {

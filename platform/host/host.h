@@ -47,11 +47,17 @@ extern void (*onFill)();
 long long retraces();
 // The picture on screen, 640 by 480, as R, G, B bytes.
 std::vector<u8> screenPicture();
-// The text of the console, one line per text row, trailing blanks cut;
-// empty when the console's frame buffer is not the one on screen.
+// The text of the console, one line per text row, trailing blanks cut, in
+// UTF-8 (the characters the console's font shows); empty when the console's
+// frame buffer is not the one on screen.
 std::string screenText();
 // The text of the console whatever is on screen.
 std::string consoleText();
+
+// Opens `path` of the card folder open as `cardFd` as the card resolves
+// it when mounted: inside that folder only, whatever links it meets. -1
+// with errno when it cannot.
+int openInCard(int cardFd, const std::string& path, int flags);
 
 // Restores the platform's state to that of a new process (for tests).
 void resetPlatform();

@@ -2,7 +2,8 @@
 // buffer on screen, retraces paced at 60 Hz. The 640 by 480 picture is as
 // large as 4:3 allows in the window, or scaled by the largest whole factor
 // that fits when a scale is given, centred on black; the window is never
-// made smaller than the picture's own size.
+// made smaller than the picture's own size, and starts no larger than the
+// display's usable area.
 //
 // The window shows its picture through the window's own surface (shared
 // memory with the X server where there is one), without a 3D renderer: at
@@ -88,12 +89,29 @@ int initQuietly() {
     return result;
 }
 
-int fittingScale() {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+// The largest whole scale whose window fits the display's usable area (with
+// room for a title bar), at least 1; 0 when the area is not known.
+int fittingScale(SDL_Rect& usable) {
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
     int scale = 1;
     while (SCREEN_W * (scale + 1) <= usable.w && SCREEN_H * (scale + 1) <= usable.h - 40) scale++;
     return scale;
+}
+
+// The scale the window starts at: the one asked for, as long as its window
+// fits the display's usable area, else the largest that does (the picture
+// stays whole in it), saying so.
+int startScale() {
+    SDL_Rect usable;
+    int fitting = fittingScale(usable);
+    int asked = host::config().scale;
+    if (asked <= 0) return fitting > 0 ? fitting : 1;
+    if (fitting == 0 || asked <= fitting) return asked;
+    fprintf(stderr,
+            "pointchip: --scale %d would make a window of %d x %d, larger than the screen's usable %d x %d: "
+            "the window starts at scale %d\n",
+            asked, SCREEN_W * asked, SCREEN_H * asked, usable.w, usable.h, fitting);
+    return fitting;
 }
 
 void setIcon() {
@@ -209,7 +227,7 @@ void open() {
         SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY are not set)");
         fail("no display");
     }
-    int scale = host::config().scale > 0 ? host::config().scale : fittingScale();
+    int scale = startScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (host::config().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // On X the window's own surface, in memory shared with the server, not

@@ -9,7 +9,10 @@
 // keyboard) stand for the on-screen keypad in its layout: while the game
 // screen is shown, holding one points the remote at the centre of that key's
 // square and holds A, as a player with the pointer would; on a text screen
-// they do nothing. When the mouse moves, it takes the pointer back.
+// they do nothing. Once the key is let go the pointer is back where the
+// mouse (or the stick) put it, and A is the mouse's again. A key let go
+// before any scan saw it keeps the pointer on its square until the next
+// scan, so that a tap is seen once.
 // Headless side: a script gives the state from a retrace and scan on.
 #include <SDL.h>
 
@@ -44,8 +47,8 @@ int scanInRetrace = 0;
 u32 keyButtons = 0, mouseButtons = 0, padButtons = 0;
 float mouseX = 0, mouseY = 0;
 std::vector<int> heldSquares;   // keypad squares held from the keyboard, last pressed last
-bool pointerOnSquare = false;   // the pointer stays on a square until the mouse moves
-float squareX = 0, squareY = 0;
+bool squareSeen = false;        // a scan has seen the pointer on the last square pressed
+int unseenSquare = -1;          // a square let go before any scan saw it, until the next scan
 SDL_GameController* controller = nullptr;
 float stickX = 0, stickY = 0;
 Uint32 lastStickTicks = 0;
@@ -126,20 +129,22 @@ u32 padButton(Uint8 button) {
     }
 }
 
+// The keypad square the keyboard points at, or -1.
+int pointedSquare() {
+    if (!gameShown()) return -1;
+    if (unseenSquare >= 0) return unseenSquare;
+    return heldSquares.empty() ? -1 : heldSquares.back();
+}
+
 void updateCurrent() {
     Report r = {keyButtons | mouseButtons | padButtons, mouseX, mouseY};
-    if (!heldSquares.empty() && gameShown()) {
+    int square = pointedSquare();
+    if (square >= 0) {
         // The centre of the square of the keypad drawn at (500, 330) in
         // squares of 24.
-        int square = heldSquares.back();
-        squareX = 500 + 24 * (square % 4) + 12;
-        squareY = 330 + 24 * (square / 4) + 12;
-        pointerOnSquare = true;
-        r.buttons |= WPAD_BUTTON_A;
-    }
-    if (pointerOnSquare) {
-        r.x = squareX;
-        r.y = squareY;
+        r.x = 500 + 24 * (square % 4) + 12;
+        r.y = 330 + 24 * (square / 4) + 12;
+        if (!heldSquares.empty()) r.buttons |= WPAD_BUTTON_A;
     }
     if (r.buttons != current.buttons || r.x != current.x || r.y != current.y) {
         current = r;
@@ -156,7 +161,6 @@ void moveByStick() {
     if (stickX == 0 && stickY == 0) return;
     mouseX += stickX * 600 * dt;
     mouseY += stickY * 600 * dt;
-    pointerOnSquare = false;
     if (mouseX < 0) mouseX = 0;
     if (mouseY < 0) mouseY = 0;
     if (mouseX > 639) mouseX = 639;
@@ -182,8 +186,15 @@ void windowEvent(const SDL_Event& e) {
         int square = keypadSquare(e.key.keysym.scancode);
         if (square >= 0) {
             if (e.type == SDL_KEYDOWN && e.key.repeat) return;
+            bool pointed = pointedSquare() == square && unseenSquare < 0;
             heldSquares.erase(std::remove(heldSquares.begin(), heldSquares.end(), square), heldSquares.end());
-            if (e.type == SDL_KEYDOWN) heldSquares.push_back(square);
+            if (e.type == SDL_KEYDOWN) {
+                heldSquares.push_back(square);
+                squareSeen = false;
+                unseenSquare = -1;
+            } else if (pointed && !squareSeen) {
+                unseenSquare = square;
+            }
             break;
         }
         u32 b = keyButton(e.key.keysym.sym);
@@ -193,12 +204,10 @@ void windowEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
         window::toFrame(e.motion.x, e.motion.y, &mouseX, &mouseY);
-        pointerOnSquare = false;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         window::toFrame(e.button.x, e.button.y, &mouseX, &mouseY);
-        if (e.type == SDL_MOUSEBUTTONDOWN) pointerOnSquare = false;
         u32 b = e.button.button == SDL_BUTTON_LEFT ? WPAD_BUTTON_A
               : e.button.button == SDL_BUTTON_RIGHT ? WPAD_BUTTON_B : 0;
         if (e.type == SDL_MOUSEBUTTONDOWN) mouseButtons |= b; else mouseButtons &= ~b;
@@ -245,7 +254,8 @@ void reset() {
     keyButtons = mouseButtons = padButtons = 0;
     mouseX = mouseY = 0;
     heldSquares.clear();
-    pointerOnSquare = false;
+    squareSeen = false;
+    unseenSquare = -1;
 }
 
 }  // namespace wpad
@@ -278,6 +288,15 @@ s32 WPAD_ScanPads(void) {
     held = now;
     pointer.sx = current.x;
     pointer.sy = current.y;
+    if (!host::config().scripted) {
+        // This scan saw the keyboard's square; a square let go before it
+        // has been seen now, and the pointer goes back to the mouse.
+        if (pointedSquare() >= 0 && unseenSquare < 0) squareSeen = true;
+        if (unseenSquare >= 0) {
+            unseenSquare = -1;
+            updateCurrent();
+        }
+    }
     return 1;
 }
 
