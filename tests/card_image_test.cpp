@@ -51,6 +51,7 @@ TEST_F(FatImage, FoldersHoldTheirEntriesInNameOrder) {
     dir.add("in/Mango.ch8", {2});
     dir.add("in/alpha.ch8", {3});
     dir.add("in/a very long name of a program indeed.ch8", {4});
+    dir.add("in/a very long name of a program, too.ch8", {8});  // shortened alike: made unique
     dir.add("in/rocket.sc8", {5});
     dir.add("more/beta.ch8", {6});
     std::string img = dir.path("sd.raw");  // made by the tool: 64 MiB, FAT32
@@ -58,7 +59,9 @@ TEST_F(FatImage, FoldersHoldTheirEntriesInNameOrder) {
     ASSERT_TRUE(makeCardImage(img, {dir.path("in")}, error)) << error;
     EXPECT_EQ(fs::file_size(img), 64u << 20);
     EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"Mango.ch8", "a very long name of a pr~.ch8",
-                                                                   "alpha.ch8", "zebra.ch8"}));
+                                                                   "a very long name of a p~2.ch8", "alpha.ch8",
+                                                                   "zebra.ch8"}));
+    EXPECT_EQ(imageFile(img, "CHIP8/a very long name of a p~2.ch8"), "\x08");
     EXPECT_EQ(imageFolder(img, "SCHIP"), std::vector<std::string>{"rocket.sc8"});
     EXPECT_EQ(imageFile(img, "CHIP8/zebra.ch8"), "\x01");
 
@@ -67,6 +70,7 @@ TEST_F(FatImage, FoldersHoldTheirEntriesInNameOrder) {
     EXPECT_EQ(held(img, "CHIP8"), (std::vector<std::pair<std::string, std::string>>{
                                       {"Mango.ch8", "\x02"},
                                       {"a very long name of a pr~.ch8", "\x04"},
+                                      {"a very long name of a p~2.ch8", "\x08"},
                                       {"alpha.ch8", "\x03"},
                                       {"beta.ch8", "\x06"},
                                       {"zebra.ch8", "\x01"}}));
@@ -79,9 +83,10 @@ TEST_F(FatImage, FoldersHoldTheirEntriesInNameOrder) {
               "CHIP8/, in the order the console lists it:\n"
               "     1  \"Mango.ch8\"\n"
               "     2  \"a very long name of a pr~.ch8\"\n"
-              "     3  \"alpha.ch8\"\n"
-              "     4  \"beta.ch8\"\n"
-              "     5  \"zebra.ch8\"\n"
+              "     3  \"a very long name of a p~2.ch8\"\n"
+              "     4  \"alpha.ch8\"\n"
+              "     5  \"beta.ch8\"\n"
+              "     6  \"zebra.ch8\"\n"
               "SCHIP/, in the order the console lists it:\n"
               "     1  \"rocket.sc8\"\n");
 }
