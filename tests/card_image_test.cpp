@@ -186,7 +186,9 @@ TEST_F(FatImage, AnInterruptedRunOnTwoRenames) {
     for (int n = 1; n < 40; n++) {
         std::string img = dir.path("stopped" + std::to_string(n) + ".raw");
         fs::copy_file(base, img);
-        ToolRun run = runTool({"--image", img, dir.path("in")}, {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n)});
+        // Killed, it leaves its temporary folder: in this test's.
+        ToolRun run = runTool({"--image", img, dir.path("in")},
+                              {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n), "TMPDIR=" + dir.root});
         if (run.status == 0) break;
         stops++;
         ASSERT_EQ(run.status, 128 + 9) << n << ": " << run.err;
