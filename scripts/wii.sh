@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the console program and its Homebrew Channel package:
 #   build-wii/pointchip.elf, build-wii/pointchip.dol,
-#   build-wii/apps/pointchip/ (boot.dol, meta.xml, icon.png) and
-#   build-wii/pointchip-wii.zip, to unzip onto the SD card's root.
+#   build-wii/package/: apps/pointchip/ (boot.dol, meta.xml, icon.png) and
+#   the demo card's CHIP8/ and SCHIP/ (assembled by the project's assembler,
+#   built with the host's compiler in build-wii/demo), and
+#   build-wii/pointchip-wii.zip of them, to unzip onto the SD card's root.
 # With DEVKITPRO and DEVKITPPC set, it builds with that devkitPro
 # installation; otherwise it unpacks the SDK beside the project
 # (../shared/wii-sdk/wii-sdk.tar.xz) once into a cache folder, and installs
@@ -44,14 +46,22 @@ export PATH="$DEVKITPRO/tools/bin:$DEVKITPPC/bin:$PATH"
 
 make -C platform/wii -j"$(nproc)"
 
-# The Homebrew Channel's package.
+# The demo card, built with the host's compiler.
+cmake -S demo -B build-wii/demo >/dev/null
+cmake --build build-wii/demo -j"$(nproc)" >/dev/null
+
+# The Homebrew Channel's package, with the demo card beside it.
 VERSION=$(sed -n 's/^project(pointchip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-APP=build-wii/apps/pointchip
-rm -rf build-wii/apps build-wii/pointchip-wii.zip
+PACKAGE=build-wii/package
+APP=$PACKAGE/apps/pointchip
+rm -rf build-wii/apps "$PACKAGE" build-wii/pointchip-wii.zip
 mkdir -p "$APP"
 cp build-wii/pointchip.dol "$APP/boot.dol"
 cp platform/wii/icon.png "$APP/icon.png"
 sed -e "s/@VERSION@/$VERSION/" -e "s/@DATE@/$(git log -1 --format=%cd --date=format:%Y%m%d%H%M%S 2>/dev/null || date -u +%Y%m%d%H%M%S)/" \
     platform/wii/meta.xml > "$APP/meta.xml"
-(cd build-wii && zip -qr pointchip-wii.zip apps)
+cp -r build-wii/demo/card/CHIP8 build-wii/demo/card/SCHIP "$PACKAGE/"
+# In name order: unzipping makes a card's entries in the archive's order,
+# and the console lists a folder in the order its entries were made.
+(cd "$PACKAGE" && find apps CHIP8 SCHIP | LC_ALL=C sort | zip -q -X ../pointchip-wii.zip -@)
 echo "built build-wii/pointchip.dol and build-wii/pointchip-wii.zip (version $VERSION)"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# cmake --install puts the binary, the demo card, the desktop entry, its
-# MIME type and icons in their places under a prefix, and brings the
-# desktop's MIME and application databases up to date there, so that
+# cmake --install puts the binary, the card tool, the demo card, the desktop
+# entry, its MIME type and icons in their places under a prefix, and brings
+# the desktop's MIME and application databases up to date there, so that
 # program files are of pointchip's type and open with it at once; the
-# installed binary finds its card, and plays a program file given to it.
+# installed binary finds its card, and plays a program file given to it;
+# the installed card tool puts the demo card's programs on a card.
 # The same in Debian's games layout (BINDIR games, DATADIR share/games),
 # from a build of its own configured so.
 #   install_test.sh BUILD_DIR SOURCE_DIR
@@ -18,7 +19,7 @@ skipped=""
 # check_install PREFIX BINDIR DATADIR: what is installed under PREFIX.
 check_install() {
     local prefix=$1 bindir=$2 datadir=$3
-    for f in "$bindir/pointchip" share/applications/pointchip.desktop share/mime/packages/pointchip.xml \
+    for f in "$bindir/pointchip" "$bindir/pointchip-card" share/applications/pointchip.desktop share/mime/packages/pointchip.xml \
              "$datadir/pointchip/card/CHIP8/mazehunt.ch8" "$datadir/pointchip/card/SCHIP/scroll.ch8"; do
         [ -e "$prefix/$f" ] || fail "$f was not installed in $prefix"
     done
@@ -39,6 +40,15 @@ check_install() {
         "$prefix/$datadir/pointchip/card/CHIP8/lights.ch8"
     grep -q "Load Game <- 'CHIP8/lights.ch8' ->" "$TMP/menu.txt" ||
         fail "the binary installed in $bindir given a program shows: $(cat "$TMP/menu.txt")"
+    "$prefix/$bindir/pointchip-card" --help | grep -q '^usage: pointchip-card' || fail "the card tool has no --help"
+    local sd="$TMP/sd-$bindir"
+    mkdir "$sd"
+    "$prefix/$bindir/pointchip-card" "$sd" "$prefix/$datadir/pointchip/card" >"$TMP/tool.txt" ||
+        fail "the card tool installed in $bindir says: $(cat "$TMP/tool.txt")"
+    for f in CHIP8/keys.ch8 CHIP8/lights.ch8 CHIP8/mazehunt.ch8 SCHIP/scroll.ch8; do
+        cmp -s "$sd/$f" "$prefix/$datadir/pointchip/card/$f" ||
+            fail "the card tool installed in $bindir did not put $f on the card: $(cat "$TMP/tool.txt")"
+    done
 }
 
 PREFIX="$TMP/prefix"
@@ -85,4 +95,4 @@ if [ -n "$skipped" ]; then
     echo "SKIP: $skipped"
     exit 77
 fi
-echo "PASS: installed with its desktop entry, MIME type and icons, program files of its type and opening with it at once; the installed binary lists its demo card and plays a program given to it, also in Debian's games layout"
+echo "PASS: installed with the card tool, its desktop entry, MIME type and icons, program files of its type and opening with it at once; the installed binary lists its demo card and plays a program given to it, the card tool puts the demo card on a card, also in Debian's games layout"

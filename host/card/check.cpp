@@ -1,0 +1,50 @@
+#include "check.h"
+
+#include "listing.h"
+#include "quote.h"
+#include "rewrite.h"
+#include "rules.h"
+
+namespace card {
+
+void printListing(const std::string& folder, const std::string& heading, const std::vector<Entry>& entries,
+                  std::ostream& out, bool& good) {
+    std::vector<Listed> listing = consoleListing(entries);
+    out << folder << "/, " << heading << ":\n";
+    if (listing.empty()) out << "      (empty)\n";
+    for (const Listed& l : listing) {
+        std::string place = l.place ? std::to_string(l.place) : "-";
+        out << std::string(6 - std::min<size_t>(place.size(), 5), ' ') << place << "  " << quotedName(l.entry.name);
+        if (!l.note.empty()) out << ": " << l.note;
+        out << "\n";
+        if (!l.playable) good = false;
+    }
+}
+
+bool printFolder(Store& store, const std::string& folder, const std::string& heading, std::ostream& out,
+                 bool& good, std::string& error) {
+    if (!store.hasFolder(folder)) {
+        out << folder << "/: not on the card; the console lists no "
+            << (folder == GAME_FOLDERS[0] ? "CHIP-8" : "SUPER-CHIP") << " games from it\n";
+        return true;
+    }
+    std::vector<Entry> entries;
+    if (!store.list(folder, entries, error)) return false;
+    printListing(folder, heading, entries, out, good);
+    return true;
+}
+
+bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error) {
+    good = true;
+    for (const char* folder : GAME_FOLDERS) {
+        Leftover leftover = leftoverOf(store, folder);
+        if (leftover != Leftover::NONE) {
+            out << leftoverText(folder, leftover) << "\n";
+            good = false;
+        }
+        if (!printFolder(store, folder, "in the order the console lists it", out, good, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace card

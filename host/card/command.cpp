@@ -1,0 +1,95 @@
+#include "command.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace card {
+
+int runCommand(const std::vector<std::string>& argv, std::string& out, std::string& err) {
+    out.clear();
+    err.clear();
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, execPipe[2] = {-1, -1};
+    pid_t pid = -1;
+    if (pipe2(outPipe, O_CLOEXEC) == 0 && pipe2(errPipe, O_CLOEXEC) == 0 && pipe2(execPipe, O_CLOEXEC) == 0)
+        pid = fork();
+    if (pid < 0) {
+        err = strerror(errno);
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], execPipe[0], execPipe[1]})
+            if (fd >= 0) close(fd);
+        return -1;
+    }
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        setenv("MTOOLS_SKIP_CHECK", "1", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        int e = errno;
+        (void)!::write(execPipe[1], &e, sizeof e);
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    close(execPipe[1]);
+    struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&out, &err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                open--;
+            } else {
+                sinks[i]->append(buffer, (size_t)n);
+            }
+        }
+    }
+    for (struct pollfd& p : fds)
+        if (p.fd >= 0) close(p.fd);
+    int execError = 0;
+    bool notStarted = ::read(execPipe[0], &execError, sizeof execError) == (ssize_t)sizeof execError;
+    close(execPipe[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (notStarted) {
+        err = strerror(execError);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string findProgram(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::string dirs = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
+    size_t at = 0;
+    while (at <= dirs.size()) {
+        size_t colon = dirs.find(':', at);
+        if (colon == std::string::npos) colon = dirs.size();
+        std::string candidate = dirs.substr(at, colon - at) + "/" + name;
+        if (colon > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = colon + 1;
+    }
+    return "";
+}
+
+}  // namespace card

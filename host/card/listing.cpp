@@ -1,0 +1,59 @@
+#include "listing.h"
+
+#include "card_name.h"
+#include "encoding.h"
+#include "rules.h"
+
+namespace card {
+namespace {
+
+// The name as the console's menu draws it, in UTF-8.
+std::string consoleName(const std::string& name) {
+    std::string shown;
+    for (unsigned char c : name) shown += consoleCharacter(c);
+    return shown;
+}
+
+}  // namespace
+
+bool programEntry(const Entry& e) {
+    return e.kind == Entry::FILE && e.size > 0 && e.size <= LARGEST_PROGRAM && !otherSystemsFile(e.name);
+}
+
+std::vector<Listed> consoleListing(const std::vector<Entry>& entries) {
+    std::vector<Listed> listing;
+    int places = 0;
+    for (const Entry& e : entries) {
+        Listed l;
+        l.entry = e;
+        if (e.name.size() > LONGEST_NAME) {
+            l.note = "not listed: its name is " + std::to_string(e.name.size()) + " bytes long, over " +
+                     std::to_string(LONGEST_NAME);
+        } else if (places >= MOST_ENTRIES) {
+            l.note = "not listed: past the " + std::to_string(MOST_ENTRIES) + " entries a folder lists";
+        } else {
+            l.place = ++places;
+            l.playable = programEntry(e) && nameFault(e.name).empty();
+            if (otherSystemsFile(e.name))
+                l.note = std::string("a hidden ") + (e.kind == Entry::FOLDER ? "folder" : "file") +
+                         " of another system: listed as a game, but it is none";
+            else if (!nameFault(e.name).empty())
+                l.note = nameFault(e.name) + ": listed, but the console's menu shows it wrong";
+            else if (e.kind == Entry::FOLDER)
+                l.note = "a folder: listed, but it cannot be played";
+            else if (e.kind == Entry::OTHER)
+                l.note = "neither a file nor a folder: listed, but it cannot be played";
+            else if (e.size > LARGEST_PROGRAM)
+                l.note = std::to_string(e.size) + " bytes, over the " + std::to_string(LARGEST_PROGRAM) +
+                         " a program can have: listed, but it loads nothing";
+            else if (e.size == 0)
+                l.note = "empty: listed, but there is nothing to play";
+            else if (!plainAscii(e.name))
+                l.note = "shown as \"" + consoleName(e.name) + "\" (the console's code page 437)";
+        }
+        listing.push_back(l);
+    }
+    return listing;
+}
+
+}  // namespace card

@@ -1,0 +1,11 @@
+// pointchip-card: the card tool's entry.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tool.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return card::cardTool(args, std::cout, std::cerr);
+}

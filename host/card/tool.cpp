@@ -1,0 +1,234 @@
+#include "tool.h"
+
+#include <algorithm>
+#include <map>
+
+#include "check.h"
+#include "plan.h"
+#include "programs.h"
+#include "quote.h"
+#include "rewrite.h"
+#include "rules.h"
+#include "store.h"
+
+namespace card {
+
+const char* cardUsage() {
+    return "usage: pointchip-card [options] CARD [PROGRAM...]\n"
+           "       pointchip-card [options] --image FILE [PROGRAM...]\n"
+           "\n"
+           "Puts CHIP-8 and SUPER-CHIP programs on a card for pointchip on the Wii, in\n"
+           "the folders CHIP8/ and SCHIP/ at its root, so that the console lists them in\n"
+           "name order: each folder is written anew, with every entry already in it, in\n"
+           "the order it is to be listed. Without programs it puts the folders in order.\n"
+           "\n"
+           "  CARD          the card's root: a mounted SD card or USB stick, or any folder\n"
+           "  PROGRAM       a program file, or a folder of them; a folder holding CHIP8/ or\n"
+           "                SCHIP/ is a card, and their programs go into the same folders\n"
+           "  --schip       put the programs into SCHIP/ (a .sc8 file goes there anyway)\n"
+           "  --check       change nothing: print what the console will list, in its order,\n"
+           "                and every entry it will not list or cannot play, and why\n"
+           "  --tidy        remove the hidden files of other systems (._name, .DS_Store,\n"
+           "                Thumbs.db, ...) from CHIP8/ and SCHIP/, where they are listed\n"
+           "  --image FILE  the card is a FAT image file, written with mtools; a FILE that\n"
+           "                does not exist is made, 64 MiB, FAT32 (with mkfs.fat)\n"
+           "  --help        show this text\n"
+           "\n"
+           "The console lists at most 40 entries of a folder, names of at most 29 bytes,\n"
+           "in the order the folder holds them, and plays programs of at most 3584 bytes.\n"
+           "A longer name is shortened (a-very-long-program-name~.ch8), a program past the\n"
+           "40 or too large is left out, saying so. An interrupted run leaves each folder\n"
+           "as it was or as it was to be; the next run finishes or undoes it.\n"
+           "\n"
+           "Exit status: 0 done; 1 done, but something was left out or a folder could not\n"
+           "be written (--check: something will not be listed or played); 2 nothing done.\n";
+}
+
+namespace {
+
+struct Options {
+    std::string card, image;
+    std::vector<std::string> programs;
+    bool check = false, schip = false, tidy = false, help = false;
+};
+
+bool parse(const std::vector<std::string>& args, Options& o, std::string& error) {
+    std::vector<std::string> positional;
+    bool options = true;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string& a = args[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && (a == "--help" || a == "-h")) {
+            o.help = true;
+        } else if (options && a == "--check") {
+            o.check = true;
+        } else if (options && a == "--schip") {
+            o.schip = true;
+        } else if (options && a == "--tidy") {
+            o.tidy = true;
+        } else if (options && a == "--image") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--image needs a file";
+                return false;
+            }
+            o.image = args[++i];
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            error = "unknown option " + quotedName(a);
+            return false;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (o.help) return true;
+    if (o.image.empty()) {
+        if (positional.empty()) {
+            error = "no card given: give the card's root folder (or --image FILE)";
+            return false;
+        }
+        o.card = positional[0];
+        positional.erase(positional.begin());
+    }
+    o.programs = positional;
+    if (o.check && !o.programs.empty()) {
+        error = "--check changes nothing: give it the card alone";
+        return false;
+    }
+    return true;
+}
+
+void printRefusals(const std::vector<Refusal>& refusals, const char* what, std::ostream& err) {
+    for (const Refusal& r : refusals) err << "pointchip-card: " << what << " " << quotedName(r.what) << ": " << r.why << "\n";
+}
+
+// About the bytes a folder written anew takes on the card: each file in
+// whole clusters, and the folder's own entries of 32 bytes (four a name of
+// up to 29 bytes). Subfolders count as one cluster; should they need more,
+// the write fails on the way and changes nothing.
+long long bytesOf(const FolderPlan& plan, long long cluster) {
+    long long total = cluster * (1 + (long long)plan.entries.size() * 4 * 32 / cluster);
+    for (const Planned& p : plan.entries) total += (p.entry.size + cluster - 1) / cluster * cluster;
+    return total;
+}
+
+}  // namespace
+
+int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options o;
+    std::string error;
+    if (!parse(args, o, error)) {
+        err << "pointchip-card: " << error << "\n(pointchip-card --help shows how to use it)\n";
+        return NOTHING;
+    }
+    if (o.help) {
+        out << cardUsage();
+        return DONE;
+    }
+    std::unique_ptr<Store> store = o.image.empty() ? openFolder(o.card, error) : openImage(o.image, error);
+    if (!store) {
+        err << "pointchip-card: " << error << "\n";
+        return NOTHING;
+    }
+    if (o.check) {
+        bool good = true;
+        if (!printCheck(*store, out, good, error)) {
+            err << "pointchip-card: " << error << "\n";
+            return NOTHING;
+        }
+        return good ? DONE : PARTLY;
+    }
+
+    Collected given = collectPrograms(o.programs, o.schip);
+    printRefusals(given.skipped, "skipped", out);
+    printRefusals(given.refused, "left out", err);
+    if (!o.programs.empty() && given.programs.empty()) {
+        err << "pointchip-card: no program to put on the card; nothing done\n";
+        return NOTHING;
+    }
+
+    // What runs that were cut off left, first; a torn card, before anything.
+    for (const char* folder : GAME_FOLDERS) {
+        if (leftoverOf(*store, folder) == Leftover::TORN) {
+            err << "pointchip-card: " << leftoverText(folder, Leftover::TORN) << "\n";
+            return NOTHING;
+        }
+    }
+    for (const char* folder : GAME_FOLDERS) {
+        std::string said;
+        if (!recover(*store, folder, said, error)) {
+            err << "pointchip-card: " << error << "\n";
+            return NOTHING;
+        }
+        if (!said.empty()) out << said << "\n";
+    }
+
+    std::vector<FolderPlan> plans;
+    std::vector<Refusal> leftOut;
+    for (const char* folder : GAME_FOLDERS) {
+        std::vector<const Program*> programs;
+        for (const Program& p : given.programs)
+            if (p.folder == folder) programs.push_back(&p);
+        bool exists = store->hasFolder(folder);
+        if (!exists && programs.empty()) continue;
+        if (!o.programs.empty() && programs.empty() && !o.tidy) continue;
+        std::vector<Entry> entries;
+        if (exists && !store->list(folder, entries, error)) {
+            err << "pointchip-card: " << error << "\n";
+            return NOTHING;
+        }
+        std::map<std::string, long long> sizes;
+        for (const Entry& e : entries)
+            if (e.kind == Entry::FILE) sizes[e.name] = e.size;
+        auto sameBytes = [&](const std::string& name, const Program& p) {
+            auto size = sizes.find(name);
+            std::vector<unsigned char> bytes;
+            std::string ignored;
+            return size != sizes.end() && size->second == (long long)p.bytes.size() &&
+                   store->read(std::string(folder) + "/" + name, bytes, ignored) && bytes == p.bytes;
+        };
+        plans.push_back(planFolder(folder, exists, entries, programs, o.tidy, sameBytes));
+        leftOut.insert(leftOut.end(), plans.back().leftOut.begin(), plans.back().leftOut.end());
+    }
+
+    // Room for each folder written anew beside the one it replaces.
+    long long free = store->freeBytes(), cluster = std::max(512LL, store->clusterBytes());
+    long long needed = 0;
+    for (const FolderPlan& plan : plans)
+        if (plan.changed) needed = std::max(needed, bytesOf(plan, cluster));
+    if (free >= 0 && needed > free) {
+        err << "pointchip-card: the card is full: writing a folder anew beside the one it replaces needs "
+            << needed << " bytes, and " << quotedName(store->where()) << " has " << free
+            << " free; make room on it, then run this again. Nothing was changed.\n";
+        return NOTHING;
+    }
+
+    int status = given.refused.empty() && leftOut.empty() ? DONE : PARTLY;
+    bool anyWritten = false;
+    for (const FolderPlan& plan : plans) {
+        for (const std::string& s : plan.said) out << plan.folder << "/: " << s << "\n";
+        if (!plan.changed) {
+            out << plan.folder << "/: nothing to change\n";
+            continue;
+        }
+        bool written = false;
+        if (!rewriteFolder(*store, plan, written, error)) {
+            err << "pointchip-card: " << error << "\n";
+            err << "pointchip-card: " << plan.folder << "/ "
+                << (written ? "is written anew, but what it replaced is still beside it: " +
+                                  leftoverText(plan.folder, leftoverOf(*store, plan.folder))
+                            : std::string("is as it was"))
+                << "\n";
+            status = anyWritten || written ? PARTLY : NOTHING;
+            if (!written) break;
+        }
+        anyWritten = true;
+        std::vector<Entry> entries;
+        for (const Planned& p : plan.entries) entries.push_back(p.entry);
+        bool good = true;
+        printListing(plan.folder, "written in the order the console lists it", entries, out, good);
+    }
+    printRefusals(leftOut, "left out", err);
+    return status;
+}
+
+}  // namespace card

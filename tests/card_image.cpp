@@ -1,0 +1,42 @@
+#include "card_image.h"
+
+#include "command.h"
+#include "run_tool.h"
+
+bool fatToolsFound(std::string& why) {
+    for (const char* tool : {"mkfs.fat", "mdir", "mcopy", "mmove", "mtype"}) {
+        if (card::findProgram(tool).empty()) {
+            why = std::string(tool) + " not found (Debian packages dosfstools and mtools)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool makeCardImage(const std::string& image, const std::vector<std::string>& programs, std::string& error) {
+    std::vector<std::string> args = {"--image", image};
+    args.insert(args.end(), programs.begin(), programs.end());
+    ToolRun run = runTool(args);
+    error = run.out + run.err;
+    return run.status == 0;
+}
+
+std::vector<std::string> imageFolder(const std::string& image, const std::string& folder) {
+    std::string out, err, dir = "::/" + folder, prefix = folder.empty() ? "::/" : dir + "/";
+    std::vector<std::string> names;
+    if (card::runCommand({"mdir", "-a", "-b", "-i", image, dir}, out, err) != 0) return names;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(at, end - at);
+        if (line.compare(0, prefix.size(), prefix) == 0 && line.size() > prefix.size()) names.push_back(line.substr(prefix.size()));
+        at = end + 1;
+    }
+    return names;
+}
+
+std::string imageFile(const std::string& image, const std::string& path) {
+    std::string out, err;
+    return card::runCommand({"mtype", "-i", image, "::/" + path}, out, err) == 0 ? out : "<missing>";
+}

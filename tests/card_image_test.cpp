@@ -1,0 +1,236 @@
+// The card tool end to end on real FAT file systems: images made with
+// mkfs.fat and written through mtools, whose folders must hold their
+// entries in the promised order; a full and a read-only image; runs
+// stopped after each change, where the image's two renames leave a moment
+// with no game folder; and a FAT image mounted, where the machine allows.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "card_fixture.h"
+#include "card_image.h"
+#include "command.h"
+#include "run_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<unsigned char> JUMP = {0x12, 0x00};
+
+struct FatImage : ::testing::Test {
+    Card dir{"fat"};
+    void SetUp() override {
+        std::string why;
+        if (!fatToolsFound(why)) GTEST_SKIP() << why;
+    }
+    // A new, small FAT image (kilobytes).
+    std::string image(const std::string& name, int kilobytes = 8192) {
+        std::string path = dir.path(name), out, err;
+        EXPECT_EQ(card::runCommand({card::findProgram("mkfs.fat"), "-C", path, std::to_string(kilobytes)}, out, err), 0)
+            << err;
+        return path;
+    }
+    // A folder's names with their bytes, in the image's order.
+    static std::vector<std::pair<std::string, std::string>> held(const std::string& img, const std::string& folder) {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const std::string& name : imageFolder(img, folder))
+            all.push_back({name, name.back() == '/' ? "" : imageFile(img, folder + "/" + name)});
+        return all;
+    }
+};
+
+TEST_F(FatImage, FoldersHoldTheirEntriesInNameOrder) {
+    dir.add("in/zebra.ch8", {1});
+    dir.add("in/Mango.ch8", {2});
+    dir.add("in/alpha.ch8", {3});
+    dir.add("in/a very long name of a program indeed.ch8", {4});
+    dir.add("in/a very long name of a program, too.ch8", {8});  // shortened alike: made unique
+    dir.add("in/rocket.sc8", {5});
+    dir.add("more/beta.ch8", {6});
+    std::string img = dir.path("sd.raw");  // made by the tool: 64 MiB, FAT32
+    std::string error;
+    ASSERT_TRUE(makeCardImage(img, {dir.path("in")}, error)) << error;
+    EXPECT_EQ(fs::file_size(img), 64u << 20);
+    EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"Mango.ch8", "a very long name of a pr~.ch8",
+                                                                   "a very long name of a p~2.ch8", "alpha.ch8",
+                                                                   "zebra.ch8"}));
+    EXPECT_EQ(imageFile(img, "CHIP8/a very long name of a p~2.ch8"), "\x08");
+    EXPECT_EQ(imageFolder(img, "SCHIP"), std::vector<std::string>{"rocket.sc8"});
+    EXPECT_EQ(imageFile(img, "CHIP8/zebra.ch8"), "\x01");
+
+    // An entry added later goes in its place, and nothing is lost.
+    ASSERT_TRUE(makeCardImage(img, {dir.path("more")}, error)) << error;
+    EXPECT_EQ(held(img, "CHIP8"), (std::vector<std::pair<std::string, std::string>>{
+                                      {"Mango.ch8", "\x02"},
+                                      {"a very long name of a pr~.ch8", "\x04"},
+                                      {"a very long name of a p~2.ch8", "\x08"},
+                                      {"alpha.ch8", "\x03"},
+                                      {"beta.ch8", "\x06"},
+                                      {"zebra.ch8", "\x01"}}));
+    EXPECT_EQ(imageFolder(img, ""), (std::vector<std::string>{"CHIP8/", "SCHIP/"}));
+
+    // The check tells the same, in the image's order.
+    ToolRun check = runTool({"--check", "--image", img});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out,
+              "CHIP8/, in the order the console lists it:\n"
+              "     1  \"Mango.ch8\"\n"
+              "     2  \"a very long name of a pr~.ch8\"\n"
+              "     3  \"a very long name of a p~2.ch8\"\n"
+              "     4  \"alpha.ch8\"\n"
+              "     5  \"beta.ch8\"\n"
+              "     6  \"zebra.ch8\"\n"
+              "SCHIP/, in the order the console lists it:\n"
+              "     1  \"rocket.sc8\"\n");
+}
+
+TEST_F(FatImage, ACopiedCardIsPutInOrderAndCheckedInItsOwnOrder) {
+    std::string img = image("copied.raw");
+    std::string out, err;
+    // Copied by hand in this order, as a file manager would.
+    ASSERT_EQ(card::runCommand({"mmd", "-i", img, "::/CHIP8"}, out, err), 0) << err;
+    for (const char* name : {"zebra.ch8", "._zebra.ch8", "alpha.ch8", "mango.ch8"}) {
+        dir.add(name, JUMP);
+        ASSERT_EQ(card::runCommand({"mcopy", "-i", img, dir.path(name), std::string("::/CHIP8/") + name}, out, err), 0) << err;
+    }
+    dir.add("slot1", {9});
+    ASSERT_EQ(card::runCommand({"mmd", "-i", img, "::/CHIP8/Saves"}, out, err), 0) << err;
+    ASSERT_EQ(card::runCommand({"mcopy", "-i", img, dir.path("slot1"), "::/CHIP8/Saves/slot1"}, out, err), 0) << err;
+    ToolRun check = runTool({"--check", "--image", img});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out,
+              "CHIP8/, in the order the console lists it:\n"
+              "     1  \"zebra.ch8\"\n"
+              "     2  \"._zebra.ch8\": a hidden file of another system: listed as a game, but it is none\n"
+              "     3  \"alpha.ch8\"\n"
+              "     4  \"mango.ch8\"\n"
+              "     5  \"Saves\": a folder: listed, but it cannot be played\n"
+              "SCHIP/: not on the card; the console lists no SUPER-CHIP games from it\n");
+    ToolRun sorted = runTool({"--image", img});
+    EXPECT_EQ(sorted.status, 0) << sorted.err;
+    EXPECT_NE(sorted.out.find("CHIP8/: puts CHIP8/ in order"), std::string::npos) << sorted.out;
+    EXPECT_EQ(imageFolder(img, "CHIP8"),
+              (std::vector<std::string>{"alpha.ch8", "mango.ch8", "zebra.ch8", "._zebra.ch8", "Saves/"}));
+    EXPECT_EQ(imageFile(img, "CHIP8/Saves/slot1"), "\x09");
+    ToolRun again = runTool({"--image", img});
+    EXPECT_NE(again.out.find("CHIP8/: nothing to change"), std::string::npos) << again.out;
+    ToolRun tidy = runTool({"--tidy", "--image", img});
+    EXPECT_EQ(tidy.status, 0) << tidy.err;
+    EXPECT_NE(tidy.out.find("removes \"CHIP8/._zebra.ch8\", a hidden file of another system"), std::string::npos);
+    EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"alpha.ch8", "mango.ch8", "zebra.ch8", "Saves/"}));
+}
+
+TEST_F(FatImage, AFullOrReadOnlyImageKeepsItsFolders) {
+    std::string img = image("tiny.raw", 200);  // FAT12, 186 KiB free
+    dir.add("in/pong.ch8", JUMP);
+    std::string error;
+    ASSERT_TRUE(makeCardImage(img, {dir.path("in/pong.ch8")}, error)) << error;
+    // Filled to 6 KiB under full: CHIP8/ written anew beside itself would
+    // need 4 KiB for the pong and 4 for the big one (clusters of 2 KiB).
+    std::string out, err;
+    ASSERT_EQ(card::runCommand({"mdir", "-i", img, "::/"}, out, err), 0);
+    long long free = 0;
+    for (char c : out.substr(0, out.find(" bytes free")).substr(out.rfind('\n', out.find(" bytes free")) + 1))
+        if (c >= '0' && c <= '9') free = free * 10 + (c - '0');
+    ASSERT_GT(free, 20000);
+    dir.add("filler", std::vector<unsigned char>(free - 6 * 1024, 0));
+    ASSERT_EQ(card::runCommand({"mcopy", "-i", img, dir.path("filler"), "::/filler"}, out, err), 0) << err;
+    dir.add("in/big.ch8", std::vector<unsigned char>(3584, 1));
+    auto before = held(img, "CHIP8");
+
+    ToolRun full = runTool({"--image", img, dir.path("in/big.ch8")});
+    EXPECT_EQ(full.status, 2);
+    EXPECT_NE(full.err.find("the card is full"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("Nothing was changed"), std::string::npos) << full.err;
+    EXPECT_EQ(held(img, "CHIP8"), before);
+    EXPECT_EQ(imageFolder(img, ""), (std::vector<std::string>{"CHIP8/", "filler"}));
+
+    ASSERT_EQ(card::runCommand({"mdel", "-i", img, "::/filler"}, out, err), 0) << err;
+    ASSERT_EQ(chmod(img.c_str(), 0444), 0);
+    ToolRun readOnly = runTool({"--image", img, dir.path("in/big.ch8")}, {}, true);
+    EXPECT_EQ(readOnly.status, 2);
+    EXPECT_NE(readOnly.err.find("cannot make the folder"), std::string::npos) << readOnly.err;
+    EXPECT_NE(readOnly.err.find("CHIP8/ is as it was"), std::string::npos) << readOnly.err;
+    chmod(img.c_str(), 0644);
+    EXPECT_EQ(held(img, "CHIP8"), before);
+}
+
+// Stopped after each change, a run leaves CHIP8/ as it was or as it is to
+// be; between the image's two renames there is none, both folders beside
+// it whole, and the check says so. The next run ends with the new folder.
+TEST_F(FatImage, AnInterruptedRunOnTwoRenames) {
+    dir.add("in/new.ch8", JUMP);
+    dir.add("in/beta.ch8", {7});
+    std::string base = image("base.raw");
+    std::string out, err;
+    ASSERT_EQ(card::runCommand({"mmd", "-i", base, "::/CHIP8"}, out, err), 0) << err;
+    for (const char* name : {"zebra.ch8", "alpha.ch8"}) {
+        dir.add(name, {1});
+        ASSERT_EQ(card::runCommand({"mcopy", "-i", base, dir.path(name), std::string("::/CHIP8/") + name}, out, err), 0);
+    }
+    auto old = held(base, "CHIP8");
+    std::string whole = dir.path("whole.raw");
+    fs::copy_file(base, whole);
+    ASSERT_EQ(runTool({"--image", whole, dir.path("in")}).status, 0);
+    auto wanted = held(whole, "CHIP8");
+    ASSERT_EQ(wanted.size(), 4u);
+
+    int stops = 0, halfway = 0;
+    for (int n = 1; n < 40; n++) {
+        std::string img = dir.path("stopped" + std::to_string(n) + ".raw");
+        fs::copy_file(base, img);
+        // Killed, it leaves its temporary folder: in this test's.
+        ToolRun run = runTool({"--image", img, dir.path("in")},
+                              {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n), "TMPDIR=" + dir.root});
+        if (run.status == 0) break;
+        stops++;
+        ASSERT_EQ(run.status, 128 + 9) << n << ": " << run.err;
+        std::vector<std::string> root = imageFolder(img, "");
+        auto chip8 = held(img, "CHIP8");
+        if (std::find(root.begin(), root.end(), "CHIP8/") != root.end()) {
+            EXPECT_TRUE(chip8 == old || chip8 == wanted) << "stopped after change " << n;
+        } else {
+            halfway++;
+            EXPECT_EQ(held(img, "CHIP8.pointchip-old"), old);
+            EXPECT_EQ(held(img, "CHIP8.pointchip-new"), wanted);
+            ToolRun check = runTool({"--check", "--image", img});
+            EXPECT_NE(check.out.find("a run was cut off between its two renames"), std::string::npos) << check.out;
+        }
+        ToolRun next = runTool({"--image", img, dir.path("in")});
+        EXPECT_EQ(next.status, 0) << n << ": " << next.err;
+        EXPECT_EQ(held(img, "CHIP8"), wanted) << "after change " << n << " and the next run";
+        EXPECT_EQ(imageFolder(img, ""), std::vector<std::string>{"CHIP8/"});
+        fs::remove(img);
+    }
+    // The folder, four entries, two renames and the removal of the old.
+    EXPECT_EQ(stops, 8);
+    EXPECT_EQ(halfway, 1);
+}
+
+TEST_F(FatImage, OnAMountedFatFileSystem) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a FAT image needs root";
+    std::string img = image("mounted.raw"), mnt = dir.path("mnt"), out, err;
+    fs::create_directories(mnt);
+    if (card::runCommand({"mount", "-o", "loop", img, mnt}, out, err) != 0)
+        GTEST_SKIP() << "cannot mount a FAT image here: " << err.substr(0, err.find('\n'));
+    dir.add("in/zebra.ch8", {1});
+    dir.add("in/alpha.ch8", {2});
+    dir.add("in/Mango.ch8", {3});
+    ToolRun run = runTool({mnt, dir.path("in")});
+    ToolRun check = runTool({"--check", mnt});
+    card::runCommand({"umount", mnt}, out, err);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"Mango.ch8", "alpha.ch8", "zebra.ch8"}));
+    // On a FAT mount the check's order, the folder's own, is the same.
+    EXPECT_NE(check.out.find("1  \"Mango.ch8\"\n     2  \"alpha.ch8\"\n     3  \"zebra.ch8\"\n"), std::string::npos)
+        << check.out;
+}
+
+}  // namespace

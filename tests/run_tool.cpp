@@ -1,0 +1,71 @@
+#include "run_tool.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "card_fixture.h"
+
+namespace fs = std::filesystem;
+
+ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::string>& env, bool unprivileged) {
+    static int counter = 0;
+    std::string base = std::string(POINTCHIP_TEST_TMP) + "/tool-" + std::to_string(getpid()) + "-" +
+                       std::to_string(counter++);
+    std::string outPath = base + "-stdout", errPath = base + "-stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        std::vector<char*> argv;
+        std::string binary = POINTCHIP_CARD_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ToolRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = readText(outPath);
+    run.err = readText(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return run;
+}
+
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string path = fs::relative(it->path(), root, ec).string();
+        fs::file_status st = it->symlink_status(ec);
+        if (fs::is_symlink(st)) {
+            entries[path] = "<link>";
+        } else if (fs::is_directory(st)) {
+            entries[path] = "<folder>";
+        } else if (fs::is_regular_file(st)) {
+            entries[path] = readText(it->path().string());
+        } else {
+            entries[path] = "<other>";
+        }
+    }
+    return entries;
+}
+
+bool printable(const std::string& text) {
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+    return true;
+}
