@@ -211,6 +211,9 @@ TEST(CardTool, CheckSaysWhatTheConsoleListsAndChangesNothing) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(printable(run.out)) << run.out;
     EXPECT_EQ(snapshot(sd.root), before);
+    // The tests' folders are not on FAT: their order is not a card's.
+    EXPECT_NE(run.out.find("CHIP8/, in this folder's order:"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("This folder is not on a FAT file system"), std::string::npos) << run.out;
     auto line = [&](const std::string& name) {
         size_t at = run.out.find("  \"" + name + "\"");
         return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find('\n', at) - at);

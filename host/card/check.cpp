@@ -34,6 +34,16 @@ bool printFolder(Store& store, const std::string& folder, const std::string& hea
     return true;
 }
 
+namespace {
+
+const char* notFatNote() {
+    return "This folder is not on a FAT file system, so its order above is not the console's: a card\n"
+           "it is copied to holds the entries in the order the copy makes them. Run pointchip-card\n"
+           "on the card itself to have them listed in name order.";
+}
+
+}  // namespace
+
 bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error) {
     good = true;
     for (const char* folder : GAME_FOLDERS) {
@@ -42,8 +52,11 @@ bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error)
             out << leftoverText(folder, leftover) << "\n";
             good = false;
         }
-        if (!printFolder(store, folder, "in the order the console lists it", out, good, error)) return false;
+        if (!printFolder(store, folder, store.fatOrder() ? "in the order the console lists it" : "in this folder's order",
+                         out, good, error))
+            return false;
     }
+    if (!store.fatOrder()) out << notFatNote() << "\n";
     return true;
 }
 

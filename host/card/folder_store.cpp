@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -120,6 +121,12 @@ public:
     long long freeBytes() override {
         struct statvfs fs;
         return fstatvfs(fd_, &fs) == 0 ? (long long)fs.f_bavail * (long long)fs.f_frsize : -1;
+    }
+
+    bool fatOrder() override {
+        const long FAT_MAGIC = 0x4d44;  // the kernel's vfat and msdos
+        struct statfs fs;
+        return fstatfs(fd_, &fs) == 0 && (long)fs.f_type == FAT_MAGIC;
     }
 
     long long clusterBytes() override {

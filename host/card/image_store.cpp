@@ -165,6 +165,8 @@ public:
         return -1;
     }
 
+    bool fatOrder() override { return true; }
+
     long long clusterBytes() override {
         std::string out, err;
         if (runCommand({"minfo", "-i", image_}, out, err) != 0) return -1;

@@ -45,6 +45,9 @@ public:
     // Bytes free on the card and the size of its clusters; -1 when unknown.
     virtual long long freeBytes() = 0;
     virtual long long clusterBytes() = 0;
+    // Whether the folders' own order is the order their entries were made,
+    // as on a FAT file system, so that it is the order the console lists.
+    virtual bool fatOrder() = 0;
 };
 
 // The card whose root is the host folder `root`; null with `error` when it
