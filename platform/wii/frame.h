@@ -8,6 +8,11 @@
 
 #include <grrlib.h>
 
+// On a 16:9 television: the frame drawn 3/4 as wide in the middle of the
+// picture, keeping its shape, and nothing beside it.
+void frameWide(bool on);
+// Drops what the frame holds.
+void frameEmpty();
 void frameFill(u32 color);
 void frameRectangle(f32 x, f32 y, f32 width, f32 height, u32 color);
 void frameOutline(f32 x, f32 y, f32 width, f32 height, u32 color);

@@ -4,11 +4,14 @@
 // GRRLIB_Init. What a pass draws is kept in the frame and drawn when the
 // frame is presented.
 #include <grrlib.h>
+#include <ogc/conf.h>
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "buttons.h"
 #include "frame.h"
 #include "include/grrlib.h"
+#include "video_mode.h"
 
 namespace {
 
@@ -22,13 +25,13 @@ namespace kit {
 
 void GRRLIB_InitVideo() {
     ::GRRLIB_Init();
+    videoModeStart();
+    frameWide(CONF_GetAspectRatio() == CONF_ASPECT_16_9);
+    buttonsStart();
 }
 
 void GRRLIB_Start() {
-    // Glyphs drawn texel for texel, and no vertical filter when the frame
-    // is copied out: the picture is the frame as drawn.
-    GRRLIB_SetAntiAliasing(false);
-    GX_SetCopyFilter(rmode->aa, rmode->sample_pattern, GX_FALSE, rmode->vfilter);
+    frameEmpty();
 }
 
 u8* GRRLIB_LoadTexture(const unsigned char my_png[]) {
@@ -72,7 +75,15 @@ void GRRLIB_Printf(f32 xpos, f32 ypos, u8 data[], u32 color, f32 zoom, const cha
 }
 
 void GRRLIB_Render() {
+    // Glyphs drawn texel for texel.
+    GRRLIB_SetAntiAliasing(false);
     frameDraw();
+    // The frame is copied out with the video mode's own vertical filter
+    // (in interlaced modes a line is spread over both fields, so that
+    // lines one pixel high do not flicker; progressive modes' filter
+    // leaves the frame as it is). Drawing glyphs with anti-aliasing off
+    // turns it off, so it is set again before every copy.
+    GX_SetCopyFilter(rmode->aa, rmode->sample_pattern, GX_TRUE, rmode->vfilter);
     ::GRRLIB_Render();
 }
 
