@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     run.seconds = seconds;
     run.font = consoleFont(POINTCHIP_WII_ELF);
     run.glyphs = stripGlyphs(POINTCHIP_SOURCE_DIR "/platform/font/font1.png");
-    if (!run.emu.boot(card.root)) {
+    if (!run.emu.boot(card.root, NTSC_480I)) {
         fprintf(stderr, "console_fps: %s\n", run.emu.error.c_str());
         return 1;
     }
