@@ -10,7 +10,7 @@
 
 #include "buttons.h"
 #include "frame.h"
-#include "include/grrlib.h"
+#include "../include/grrlib.h"
 #include "video_mode.h"
 
 namespace {
