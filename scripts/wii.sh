@@ -7,6 +7,9 @@
 # installation; otherwise it unpacks the SDK beside the project
 # (../shared/wii-sdk/wii-sdk.tar.xz) once into a cache folder, and installs
 # the Debian packages that SDK drives. Exit status 3: no SDK to be had.
+#   scripts/wii.sh measure   also builds build-wii/measure/pointchip.dol, which
+#                            measures the processor time of the game's frames
+#                            (for console_headroom); a player's build does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -43,6 +46,9 @@ fi
 export PATH="$DEVKITPRO/tools/bin:$DEVKITPPC/bin:$PATH"
 
 make -C platform/wii -j"$(nproc)"
+if [ "${1:-}" = measure ]; then
+    make -C platform/wii -j"$(nproc)" MEASURE=1
+fi
 
 # The Homebrew Channel's package.
 VERSION=$(sed -n 's/^project(pointchip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -10,6 +10,7 @@
 #include <wiiuse/wpad.h>
 
 #include "buttons.h"
+#include "measure.h"
 
 extern "C" void __real_VIDEO_WaitVSync(void);
 extern "C" void __wrap_VIDEO_WaitVSync(void);
@@ -32,11 +33,14 @@ void buttonsStart() {
 }
 
 void __wrap_VIDEO_WaitVSync(void) {
+    measureWaitBegins();
     __real_VIDEO_WaitVSync();
+    measureWaitEnds();
     int press = pressed;
     if (press == NONE) return;
     // Taken before acting: the way out waits for retraces too.
     pressed = NONE;
+    measureSave();
     if (press == POWER) SYS_ResetSystem(SYS_POWEROFF, 0, 0);
     exit(0);
 }

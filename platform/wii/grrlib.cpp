@@ -10,6 +10,7 @@
 
 #include "buttons.h"
 #include "frame.h"
+#include "measure.h"
 #include "../include/grrlib.h"
 #include "video_mode.h"
 
@@ -75,9 +76,11 @@ void GRRLIB_Printf(f32 xpos, f32 ypos, u8 data[], u32 color, f32 zoom, const cha
 }
 
 void GRRLIB_Render() {
+    measurePresentBegins();
     // Glyphs drawn texel for texel.
     GRRLIB_SetAntiAliasing(false);
     frameDraw();
+    measureSent();
     // The frame is copied out with the video mode's own vertical filter
     // (in interlaced modes a line is spread over both fields, so that
     // lines one pixel high do not flicker; progressive modes' filter

@@ -397,7 +397,7 @@ bool Emulator::boot(const std::string& card, const Setup& setup) {
                                      "-C", std::string("SYSCONF.IPL.PGS=") + truth(setup.progressive),
                                      "-C", std::string("SYSCONF.IPL.E60=") + truth(setup.euRgb60),
                                      "-C", std::string("SYSCONF.IPL.AR=") + truth(setup.wide),
-                                     "-e", POINTCHIP_WII_DOL};
+                                     "-e", setup.program.empty() ? POINTCHIP_WII_DOL : setup.program};
     emulator = spawn(args,
                      {"DISPLAY=:" + std::to_string(displayNumber), "HOME=" + dir + "/home",
                       "XDG_RUNTIME_DIR=" + dir + "/xdg", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",

@@ -42,6 +42,8 @@ struct Setup {
     // A raw FAT image as the SD card, used in place of a copy of the card
     // folder; empty for the folder.
     std::string sdImage = "";
+    // The program to boot; empty for the console build.
+    std::string program = "";
 
     // For messages: "NTSC 480i 4:3, copy filter, OGL".
     std::string describe() const;

@@ -13,6 +13,7 @@
 #include "../card_fixture.h"
 #include "../run_app.h"
 #include "emulator.h"
+#include "programs.h"
 #include "reading.h"
 
 namespace fs = std::filesystem;
@@ -41,14 +42,6 @@ std::string keysLit(const Picture& p, bool wide = false);
 
 // The host's screenshot as a picture.
 Picture pictureOf(const AppRun& run);
-
-// SUPER-CHIP's large digits 0 to B across the high-resolution display.
-extern const std::vector<unsigned char> BIG_DIGITS;
-// The font's digits 0 to B across the low-resolution display.
-extern const std::vector<unsigned char> SMALL_DIGITS;
-// A program that waits for a key, shows its digit and waits for its
-// release: its picture stands still whenever the keys do.
-extern const std::vector<unsigned char> DIGIT;
 
 struct Wii : ::testing::Test {
     Emulator emu;
