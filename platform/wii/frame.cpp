@@ -28,6 +28,18 @@ int rowCount = 0;
 char texts[TEXT_BYTES];
 int textUsed = 0;
 
+// The row of squares being gathered: its shape's count is brought up to
+// date when it ends, as another shape is added or the frame is drawn. With
+// no row, its x is NaN, which no square's x equals.
+const FrameRow NO_ROW = {NAN, 0, 0, 0, nullptr, nullptr};
+
+void endRow() {
+    if (!frameRow.next) return;
+    Shape& s = shapes[shapeCount - 1];
+    s.count = (int)(frameRow.next - squares[s.at]);
+    frameRow = NO_ROW;
+}
+
 // On a 16:9 television the frame is drawn 3/4 as wide, in the middle of the
 // picture, so that it keeps its 4:3 shape: x becomes 80 + 3x/4.
 bool wide = false;
@@ -127,12 +139,14 @@ int drawRows(int first) {
 }
 
 void startEmpty() {
+    frameRow = NO_ROW;
     shapeCount = 0;
     rowCount = 0;
     textUsed = 0;
 }
 
 void drawShapes() {
+    endRow();
     for (int i = 0; i < shapeCount; i++) {
         const Shape& s = shapes[i];
         switch (s.kind) {
@@ -156,6 +170,7 @@ void drawShapes() {
 // Room for one more shape: when the frame is full, what it holds is drawn
 // now, and the frame goes on empty.
 Shape& add(Kind kind) {
+    endRow();
     if (shapeCount == SHAPES) drawShapes();
     Shape& s = shapes[shapeCount++];
     s.kind = kind;
@@ -173,6 +188,8 @@ void addBox(Kind kind, f32 x, f32 y, f32 w, f32 h, u32 color) {
 }
 
 }  // namespace
+
+FrameRow frameRow = NO_ROW;
 
 void frameWide(bool on) {
     wide = on;
@@ -192,37 +209,28 @@ void frameFill(u32 color) {
 }
 
 void frameRectangle(f32 x, f32 y, f32 w, f32 h, u32 color) {
+    if (frameJoin(x, y, w, h, color)) return;
     if (!(w > 0) || !(h > 0)) return;
-    bool opaque = (color & 0xFF) == 0xFF;
-    // A square that continues the last row joins it: the row's place and
-    // size are whole numbers, so then are the square's.
-    if (opaque && shapeCount > 0) {
-        Shape& last = shapes[shapeCount - 1];
-        if (last.kind == ROW && last.y == y && last.w == w && last.h == h && last.x + last.count * w == x &&
-            last.count < ROW_SQUARES) {
-            squares[last.at][last.count++] = color;
-            return;
-        }
-    }
-    if (opaque && whole(x) && whole(y) && whole(w) && whole(h)) {
+    // Opaque squares at whole coordinates start a row; the squares that
+    // follow it join it (frameJoin), so its place and size are whole
+    // numbers, and so are theirs.
+    if ((color & 0xFF) == 0xFF && whole(x) && whole(y) && whole(w) && whole(h)) {
         // The shape first: a full frame is drawn and emptied, its rows too.
         Shape& s = add(ROW);
-        if (rowCount < ROWS) {
-            s.x = x;
-            s.y = y;
-            s.w = w;
-            s.h = h;
-            s.at = rowCount++;
-            s.count = 1;
-            squares[s.at][0] = color;
-            return;
-        }
-        s.kind = RECTANGLE;
         s.x = x;
         s.y = y;
         s.w = w;
         s.h = h;
         s.color = color;
+        if (rowCount < ROWS) {
+            s.at = rowCount++;
+            s.count = 1;
+            u32* colors = squares[s.at];
+            colors[0] = color;
+            frameRow = FrameRow{x + w, y, w, h, colors + 1, colors + ROW_SQUARES};
+        } else {
+            s.kind = RECTANGLE;
+        }
         return;
     }
     addBox(RECTANGLE, x, y, w, h, color);

@@ -54,6 +54,7 @@ void GRRLIB_Line(f32 x1, f32 y1, f32 x2, f32 y2, u32 color) {
 }
 
 void GRRLIB_Rectangle(f32 x, f32 y, f32 width, f32 height, u32 color, u8 filled) {
+    if (filled && frameJoin(x, y, width, height, rgba(color))) return;
     if (filled) {
         frameRectangle(x, y, width, height, rgba(color));
     } else {
