@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     run.seconds = seconds;
     run.font = consoleFont(POINTCHIP_WII_ELF);
     run.glyphs = stripGlyphs(POINTCHIP_SOURCE_DIR "/platform/font/font1.png");
-    if (!run.emu.boot(card.root, NTSC_480I)) {
+    if (!run.emu.boot(card.root, NTSC_480P)) {
         fprintf(stderr, "console_fps: %s\n", run.emu.error.c_str());
         return 1;
     }
@@ -169,5 +169,7 @@ int main(int argc, char** argv) {
             run.toMenu();
         }
     }
+    std::string off = run.emu.powerOff();
+    if (!off.empty()) fprintf(stderr, "console_fps: %s\n", off.c_str());
     return 0;
 }
