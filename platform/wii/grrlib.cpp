@@ -1,8 +1,9 @@
 // The drawing kit as the system calls it, over GRRLIB 4.5.1: colour words
 // turned from 0xAARRGGBB into GRRLIB's 0xRRGGBBAA, the font texture set up as
 // a tile set of 8 by 8 glyphs, and the two steps of video start-up made of
-// GRRLIB_Init. What a pass draws is kept in the frame and drawn when the
-// frame is presented.
+// GRRLIB_Init, the video mode for the television (video_mode.cpp), its shape
+// and the console's buttons (buttons.cpp). What a pass draws is kept in the
+// frame and drawn when the frame is presented.
 #include <grrlib.h>
 #include <ogc/conf.h>
 #include <stdarg.h>
