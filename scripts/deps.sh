@@ -13,7 +13,7 @@ host)
 console)
     PACKAGES=(make zip cmake g++ g++-powerpc-linux-gnu binutils-powerpc-linux-gnu xz-utils) ;;
 emulator)
-    PACKAGES=(dolphin-emu xvfb libx11-dev libxtst-dev) ;;
+    PACKAGES=(dolphin-emu xvfb libx11-dev libxtst-dev dosfstools mtools) ;;
 *)
     echo "usage: scripts/deps.sh [host|console|emulator]" >&2
     exit 2 ;;

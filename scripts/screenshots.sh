@@ -10,5 +10,5 @@ build/host/pointchip --headless --input docs/menu.script --frames 14 --screensho
 # at hand (scripts/wii.sh, scripts/deps.sh emulator): the SUPER-CHIP demo with
 # the pointer on key 5.
 if [ -f build-wii/pointchip.dol ] && command -v Xvfb >/dev/null && cmake --build build --target console_shot >/dev/null 2>&1; then
-    build/tests/console/console_shot build/card docs/wii.png left a pointer:348,154 wait:2.6
+    build/tests/console/console_shot --setup ntsc-480p build/card docs/wii.png left a pointer:348,154 wait:2.6
 fi

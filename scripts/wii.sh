@@ -9,6 +9,9 @@
 # installation; otherwise it unpacks the SDK beside the project
 # (../shared/wii-sdk/wii-sdk.tar.xz) once into a cache folder, and installs
 # the Debian packages that SDK drives. Exit status 3: no SDK to be had.
+#   scripts/wii.sh measure   also builds build-wii/measure/pointchip.dol, which
+#                            measures the processor time of the game's frames
+#                            (for console_headroom); a player's build does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -45,6 +48,9 @@ fi
 export PATH="$DEVKITPRO/tools/bin:$DEVKITPPC/bin:$PATH"
 
 make -C platform/wii -j"$(nproc)"
+if [ "${1:-}" = measure ]; then
+    make -C platform/wii -j"$(nproc)" MEASURE=1
+fi
 
 # The demo card, built with the host's compiler.
 cmake -S demo -B build-wii/demo >/dev/null

@@ -254,10 +254,12 @@ void reset() {
 }  // namespace kit
 
 extern "C" {
-
 GXRModeObj* rmode = nullptr;
+}
 
-void GRRLIB_InitVideo(void) {
+namespace kit {
+
+void GRRLIB_InitVideo() {
     rmode = &videoMode;
     for (int i = 0; i < 2; i++) {
         xfb[i] = video::allocate(W, H, 4);
@@ -271,7 +273,7 @@ void GRRLIB_InitVideo(void) {
     fbIndex = 1;
 }
 
-void GRRLIB_Start(void) {
+void GRRLIB_Start() {
     if (xfb[fbIndex]) {
         frame = (u32*)xfb[fbIndex];
     } else {
@@ -352,7 +354,7 @@ void GRRLIB_Printf(f32 xpos, f32 ypos, u8 data[], u32 color, f32 zoom, const cha
     s.font = font;
 }
 
-void GRRLIB_Render(void) {
+void GRRLIB_Render() {
     void* target = xfb[fbIndex];
     if (frame) {
         endRun();
@@ -396,4 +398,4 @@ void GRRLIB_Render(void) {
     drawn.clear(BLACK);
 }
 
-}  // extern "C"
+}  // namespace kit

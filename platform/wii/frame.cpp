@@ -28,6 +28,27 @@ int rowCount = 0;
 char texts[TEXT_BYTES];
 int textUsed = 0;
 
+// The row of squares being gathered: its shape's count is brought up to
+// date when it ends, as another shape is added or the frame is drawn. With
+// no row, its x is NaN, which no square's x equals.
+const FrameRow NO_ROW = {NAN, 0, 0, 0, nullptr, nullptr};
+
+void endRow() {
+    if (!frameRow.next) return;
+    Shape& s = shapes[shapeCount - 1];
+    s.count = (int)(frameRow.next - squares[s.at]);
+    frameRow = NO_ROW;
+}
+
+// On a 16:9 television the frame is drawn 3/4 as wide, in the middle of the
+// picture, so that it keeps its 4:3 shape: x becomes 80 + 3x/4.
+bool wide = false;
+const f32 WIDE_LEFT = 80, WIDE_SCALE = 0.75f;
+
+f32 screenX(f32 x) {
+    return wide ? WIDE_LEFT + WIDE_SCALE * x : x;
+}
+
 // The pixel a coordinate falls in, kept well inside the range of an int.
 f32 pixelOf(f32 v) {
     if (!(v == v)) return -1000000.0f;
@@ -36,12 +57,26 @@ f32 pixelOf(f32 v) {
     return floorf(v);
 }
 
+// The screen's column that shows the frame's column `x` (a whole number): the
+// one holding its middle. Every column of the frame shows in one, so that a
+// line or point one pixel wide is never lost.
+f32 screenColumn(f32 x) {
+    return wide ? floorf(screenX(x + 0.5f)) : x;
+}
+
 bool whole(f32 v) {
     return v > -4096.0f && v < 4096.0f && floorf(v) == v;
 }
 
 void quad(f32 x, f32 y, f32 w, f32 h, u32 color) {
-    GRRLIB_Rectangle(x, y, w, h, color, true);
+    f32 left = screenX(x);
+    GRRLIB_Rectangle(left, y, screenX(x + w) - left, h, color, true);
+}
+
+// Whole pixels, from column `x1` to `x2` and row `y1` to `y2`, inclusive.
+void pixels(f32 x1, f32 y1, f32 x2, f32 y2, u32 color) {
+    f32 left = screenColumn(x1);
+    GRRLIB_Rectangle(left, y1, screenColumn(x2) + 1 - left, y2 - y1 + 1, color, true);
 }
 
 // Every pixel from one end to the other, inclusive, for lines along an
@@ -50,13 +85,30 @@ void quad(f32 x, f32 y, f32 w, f32 h, u32 color) {
 void drawLine(f32 x1, f32 y1, f32 x2, f32 y2, u32 color) {
     f32 ax = pixelOf(x1), ay = pixelOf(y1), bx = pixelOf(x2), by = pixelOf(y2);
     if (ay == by) {
-        f32 lo = ax < bx ? ax : bx, hi = ax < bx ? bx : ax;
-        quad(lo, ay, hi - lo + 1, 1, color);
+        pixels(ax < bx ? ax : bx, ay, ax < bx ? bx : ax, ay, color);
     } else if (ax == bx) {
-        f32 lo = ay < by ? ay : by, hi = ay < by ? by : ay;
-        quad(ax, lo, 1, hi - lo + 1, color);
+        pixels(ax, ay < by ? ay : by, ax, ay < by ? by : ay, color);
     } else {
-        GRRLIB_Line(x1, y1, x2, y2, color);
+        GRRLIB_Line(screenX(x1), y1, screenX(x2), y2, color);
+    }
+}
+
+// Character i of the text is the glyph of its code in an 8 by 8 cell at
+// x + 8 zoom i, scaled by zoom about the cell's middle. On 16:9 the cell is
+// 3/4 as wide, and its glyph is drawn a third of a pixel to the right: the
+// six columns of the screen then show the glyph's columns 0, 1, 2, 4, 5
+// and 6, and the 8 by 8 glyphs of the font keep every stroke (column 7 is
+// the gap between cells).
+void drawText(const Shape& s) {
+    const GRRLIB_texImg* font = s.font;
+    if (!font || !font->data || !(font->tilew > 0)) return;
+    f32 cell = font->tilew * s.zoom;
+    f32 shift = wide ? 0.35f * s.zoom : 0;
+    f32 scaleX = wide ? WIDE_SCALE * s.zoom : s.zoom;
+    for (const char* c = texts + s.at; *c; c++) {
+        f32 middle = screenX(s.x + cell * (c - (texts + s.at)) + font->tilew / 2.0f);
+        GRRLIB_DrawTile(middle - font->tilew / 2.0f + shift, s.y, font, 0, scaleX, s.zoom, s.color,
+                        (unsigned char)*c - font->tilestart);
     }
 }
 
@@ -87,12 +139,14 @@ int drawRows(int first) {
 }
 
 void startEmpty() {
+    frameRow = NO_ROW;
     shapeCount = 0;
     rowCount = 0;
     textUsed = 0;
 }
 
 void drawShapes() {
+    endRow();
     for (int i = 0; i < shapeCount; i++) {
         const Shape& s = shapes[i];
         switch (s.kind) {
@@ -105,8 +159,8 @@ void drawShapes() {
             drawLine(s.x, s.y + s.h, s.x, s.y, s.color);
             break;
         case LINE: drawLine(s.x, s.y, s.w, s.h, s.color); break;
-        case PLOT: quad(pixelOf(s.x), pixelOf(s.y), 1, 1, s.color); break;
-        case TEXT: GRRLIB_Printf(s.x, s.y, s.font, s.color, s.zoom, "%s", texts + s.at); break;
+        case PLOT: pixels(pixelOf(s.x), pixelOf(s.y), pixelOf(s.x), pixelOf(s.y), s.color); break;
+        case TEXT: drawText(s); break;
         case ROW: i = drawRows(i); break;
         }
     }
@@ -114,8 +168,9 @@ void drawShapes() {
 }
 
 // Room for one more shape: when the frame is full, what it holds is drawn
-// now.
+// now, and the frame goes on empty.
 Shape& add(Kind kind) {
+    endRow();
     if (shapeCount == SHAPES) drawShapes();
     Shape& s = shapes[shapeCount++];
     s.kind = kind;
@@ -134,6 +189,19 @@ void addBox(Kind kind, f32 x, f32 y, f32 w, f32 h, u32 color) {
 
 }  // namespace
 
+FrameRow frameRow = NO_ROW;
+
+void frameWide(bool on) {
+    wide = on;
+    // Nothing is drawn beside the frame: the picture has black bars there,
+    // as a 4:3 picture on a 16:9 television has.
+    if (wide) GRRLIB_ClipDrawing((u32)WIDE_LEFT, 0, (u32)(WIDE_SCALE * 640), 480);
+}
+
+void frameEmpty() {
+    startEmpty();
+}
+
 void frameFill(u32 color) {
     // An opaque fill covers everything drawn before it.
     if ((color & 0xFF) == 0xFF) startEmpty();
@@ -141,28 +209,28 @@ void frameFill(u32 color) {
 }
 
 void frameRectangle(f32 x, f32 y, f32 w, f32 h, u32 color) {
+    if (frameJoin(x, y, w, h, color)) return;
     if (!(w > 0) || !(h > 0)) return;
-    bool opaque = (color & 0xFF) == 0xFF;
-    // A square that continues the last row joins it: the row's place and
-    // size are whole numbers, so then are the square's.
-    if (opaque && shapeCount > 0) {
-        Shape& last = shapes[shapeCount - 1];
-        if (last.kind == ROW && last.y == y && last.w == w && last.h == h && last.x + last.count * w == x &&
-            last.count < ROW_SQUARES) {
-            squares[last.at][last.count++] = color;
-            return;
-        }
-    }
-    if (opaque && rowCount < ROWS && whole(x) && whole(y) && whole(w) && whole(h)) {
-        int row = rowCount++;
+    // Opaque squares at whole coordinates start a row; the squares that
+    // follow it join it (frameJoin), so its place and size are whole
+    // numbers, and so are theirs.
+    if ((color & 0xFF) == 0xFF && whole(x) && whole(y) && whole(w) && whole(h)) {
+        // The shape first: a full frame is drawn and emptied, its rows too.
         Shape& s = add(ROW);
         s.x = x;
         s.y = y;
         s.w = w;
         s.h = h;
-        s.at = row;
-        s.count = 1;
-        squares[row][0] = color;
+        s.color = color;
+        if (rowCount < ROWS) {
+            s.at = rowCount++;
+            s.count = 1;
+            u32* colors = squares[s.at];
+            colors[0] = color;
+            frameRow = FrameRow{x + w, y, w, h, colors + 1, colors + ROW_SQUARES};
+        } else {
+            s.kind = RECTANGLE;
+        }
         return;
     }
     addBox(RECTANGLE, x, y, w, h, color);

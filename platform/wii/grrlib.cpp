@@ -1,14 +1,19 @@
 // The drawing kit as the system calls it, over GRRLIB 4.5.1: colour words
 // turned from 0xAARRGGBB into GRRLIB's 0xRRGGBBAA, the font texture set up as
 // a tile set of 8 by 8 glyphs, and the two steps of video start-up made of
-// GRRLIB_Init. What a pass draws is kept in the frame and drawn when the
-// frame is presented.
+// GRRLIB_Init, the video mode for the television (video_mode.cpp), its shape
+// and the console's buttons (buttons.cpp). What a pass draws is kept in the
+// frame and drawn when the frame is presented.
 #include <grrlib.h>
+#include <ogc/conf.h>
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "buttons.h"
 #include "frame.h"
-#include "include/grrlib.h"
+#include "measure.h"
+#include "../include/grrlib.h"
+#include "video_mode.h"
 
 namespace {
 
@@ -22,13 +27,13 @@ namespace kit {
 
 void GRRLIB_InitVideo() {
     ::GRRLIB_Init();
+    videoModeStart();
+    frameWide(CONF_GetAspectRatio() == CONF_ASPECT_16_9);
+    buttonsStart();
 }
 
 void GRRLIB_Start() {
-    // Glyphs drawn texel for texel, and no vertical filter when the frame
-    // is copied out: the picture is the frame as drawn.
-    GRRLIB_SetAntiAliasing(false);
-    GX_SetCopyFilter(rmode->aa, rmode->sample_pattern, GX_FALSE, rmode->vfilter);
+    frameEmpty();
 }
 
 u8* GRRLIB_LoadTexture(const unsigned char my_png[]) {
@@ -50,6 +55,7 @@ void GRRLIB_Line(f32 x1, f32 y1, f32 x2, f32 y2, u32 color) {
 }
 
 void GRRLIB_Rectangle(f32 x, f32 y, f32 width, f32 height, u32 color, u8 filled) {
+    if (filled && frameJoin(x, y, width, height, rgba(color))) return;
     if (filled) {
         frameRectangle(x, y, width, height, rgba(color));
     } else {
@@ -72,7 +78,17 @@ void GRRLIB_Printf(f32 xpos, f32 ypos, u8 data[], u32 color, f32 zoom, const cha
 }
 
 void GRRLIB_Render() {
+    measurePresentBegins();
+    // Glyphs drawn texel for texel.
+    GRRLIB_SetAntiAliasing(false);
     frameDraw();
+    measureSent();
+    // The frame is copied out with the video mode's own vertical filter
+    // (in interlaced modes a line is spread over both fields, so that
+    // lines one pixel high do not flicker; progressive modes' filter
+    // leaves the frame as it is). Drawing glyphs with anti-aliasing off
+    // turns it off, so it is set again before every copy.
+    GX_SetCopyFilter(rmode->aa, rmode->sample_pattern, GX_TRUE, rmode->vfilter);
     ::GRRLIB_Render();
 }
 

@@ -3,154 +3,17 @@
 // its menus, the test-suite programs' pictures, its game screen against the
 // host port's screenshot of the same state, the mapped buttons, HOME, the
 // speed and the key-mapping screen, the pointer, and Quit.
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
-#include "../card_fixture.h"
-#include "../run_app.h"
-#include "emulator.h"
-#include "reading.h"
+#include "fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path SUITE = fs::path(POINTCHIP_ROMS_DIR) / "test-suite";
-const fs::path PICTURES = fs::path(POINTCHIP_SOURCE_DIR) / "tests" / "conformance";
-const fs::path DEMO = POINTCHIP_DEMO_CARD;
-
-using B = Button;
-
-// The top left corner of the keypad square of a machine key.
-void squareOf(int key, int& x, int& y) {
-    const int GRID[16] = {13, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 14, 3, 7, 11, 15};
-    x = 500 + 24 * (GRID[key] % 4);
-    y = 330 + 24 * (GRID[key] / 4);
-}
-
-// The keys whose squares are light red: a point inside each square away
-// from its edges and from the lines through its centre.
-std::string keysLit(const Picture& p) {
-    std::string s;
-    for (int key = 0; key < 16; key++) {
-        int x, y;
-        squareOf(key, x, y);
-        if (p.pixel(x + 4, y + 4) == 0xFF7777) s += "0123456789ABCDEF"[key];
-    }
-    return s;
-}
-
-// The host's screenshot as a picture.
-Picture pictureOf(const AppRun& run) {
-    Picture p;
-    p.width = run.width;
-    p.height = run.height;
-    p.rgb = run.rgb;
-    return p;
-}
-
-// The console program driven through the emulator, read back as text and
-// pictures.
-struct Wii : ::testing::Test {
-    Emulator emu;
-    std::vector<unsigned char> font, glyphs;
-    Card card{"console-card"};
-
-    void SetUp() override {
-        std::string why = Emulator::unavailable();
-        if (!why.empty()) GTEST_SKIP() << why;
-        font = consoleFont(POINTCHIP_WII_ELF);
-        ASSERT_FALSE(font.empty()) << "no console font in " << POINTCHIP_WII_ELF;
-        glyphs = stripGlyphs(POINTCHIP_SOURCE_DIR "/platform/font/font1.png");
-        ASSERT_FALSE(glyphs.empty());
-    }
-
-    void boot() { ASSERT_TRUE(emu.boot(card.root)) << emu.error; }
-
-    std::string text() { return screenText(emu.capture(), font); }
-
-    // Waits until the text screen holds `part`.
-    bool waitForTextHolding(const std::string& part, double seconds = 10) {
-        Picture p = emu.waitFor([&](const Picture& pic) { return screenText(pic, font).find(part) != std::string::npos; }, seconds);
-        return screenText(p, font).find(part) != std::string::npos;
-    }
-
-    // Waits until the text screen shows `want`; the text last seen.
-    std::string waitForText(const std::string& want, double seconds = 10) {
-        Picture p = emu.waitFor([&](const Picture& pic) { return screenText(pic, font) == want; }, seconds);
-        return screenText(p, font);
-    }
-
-    // The game screen once its display shows `want`.
-    Picture waitForDisplay(const std::string& want, bool high, double seconds) {
-        return emu.waitFor([&](const Picture& p) { return displayShown(p, high) == want; }, seconds);
-    }
-
-    // From the main menu's first line, Right until the Load Game line names
-    // `game`; false when the ring comes round without it.
-    bool select(const std::string& game) {
-        for (int i = 0; i < 90; i++) {
-            std::string t = text();
-            if (t.find("'" + game + "'") != std::string::npos) return true;
-            emu.press(B::Right);
-        }
-        return false;
-    }
-
-    // The text screen shows what the host's shows after the same presses.
-    void expectTextOfHost(const std::vector<std::string>& done) {
-        AppRun host = runApp({"--card", card.root}, presses(1, done), 2 * (long)done.size() + 3);
-        ASSERT_EQ(host.status, 0) << host.err;
-        EXPECT_EQ(waitForText(host.text), host.text) << "after " << done.size() << " presses";
-    }
-
-    // The game screen with the keys `keys` held, the display drawn and the
-    // counter past its first, short second.
-    Picture keysShown(const std::string& keys) {
-        Picture p = emu.waitFor([&](const Picture& pic) {
-            return keysLit(pic) == keys && counterShown(pic, glyphs) == "60 FPS" &&
-                   displayShown(pic, false).find('#') != std::string::npos;
-        }, 10);
-        EXPECT_EQ(keysLit(p), keys);
-        EXPECT_EQ(counterShown(p, glyphs), "60 FPS");
-        return p;
-    }
-
-    // The picture is, pixel for pixel, the host's screenshot after `lines`
-    // with the pointer where the console has it.
-    void expectPictureOfHost(const Picture& shown, const std::string& cardRoot, const std::string& lines,
-                             long frames) {
-        int x = -1, y = -1;
-        ASSERT_TRUE(pointerAt(shown, x, y));
-        AppRun host = runApp({"--card", cardRoot},
-                             "1 - " + std::to_string(x) + " " + std::to_string(y) + "\n" + lines, frames);
-        ASSERT_EQ(host.status, 0) << host.err;
-        std::string where;
-        EXPECT_EQ(differences(shown, pictureOf(host), where), 0) << where;
-    }
-
-    // The pointer's dot once it has stopped moving.
-    bool steadyPointer(int& x, int& y) {
-        int lastX = -1, lastY = -1;
-        for (int i = 0; i < 40; i++) {
-            sleepSeconds(0.15);
-            if (pointerAt(emu.capture(), x, y) && x == lastX && y == lastY) return true;
-            lastX = x;
-            lastY = y;
-        }
-        return false;
-    }
-};
 
 TEST_F(Wii, MainMenuNamesTheFirstGameAndMovesOnTheRing) {
     card.add("CHIP8/keys.ch8", readFile(DEMO / "CHIP8" / "keys.ch8"));
     card.add("SCHIP/scroll.ch8", readFile(DEMO / "SCHIP" / "scroll.ch8"));
-    boot();
+    boot(NTSC_480I);
     // The same screens as the host port's for the same presses.
     const std::vector<std::vector<std::string>> steps = {{}, {"RIGHT"}, {"RIGHT"}, {"DOWN"}, {"RIGHT"}, {"RIGHT"}};
     std::vector<std::string> done;
@@ -172,7 +35,7 @@ TEST_F(Wii, TestSuiteProgramsShowTheirPictures) {
     const char* pictures[] = {"chip8-logo.txt", "ibm-logo.txt", "corax-plus.txt", "flags.txt"};
     for (const char* p : programs) card.add(std::string("CHIP8/") + p, readFile(SUITE / p));
     card.add("CHIP8/5-quirks.ch8", readFile(SUITE / "5-quirks.ch8"));
-    boot();
+    boot(NTSC_480I);
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
     emu.press({B::Down, B::Right, B::Right, B::Right, B::Right, B::Up});
     for (int i = 0; i < 4; i++) {
@@ -204,20 +67,6 @@ TEST_F(Wii, TestSuiteProgramsShowTheirPictures) {
     EXPECT_EQ(displayShown(waitForDisplay(want, false, 60), false), want);
 }
 
-// SUPER-CHIP's large digits 0 to B across the high-resolution display.
-const std::vector<unsigned char> BIG_DIGITS = {
-    0x00, 0xFF,  // 200: high resolution
-    0x60, 0x00,  // 202: V0 = 0, the digit
-    0x61, 0x04,  // 204: V1 = 4
-    0x62, 0x08,  // 206: V2 = 8
-    0xF0, 0x30,  // 208: I = the large digit of V0
-    0xD1, 0x2A,  // 20A: drawn at (V1, V2)
-    0x70, 0x01,  // 20C: the next digit
-    0x71, 0x0A,  // 20E: 10 to the right
-    0x30, 0x0C,  // 210: twelve of them
-    0x12, 0x08,  // 212:
-    0x12, 0x14,  // 214: then still
-};
 
 // Pixel for pixel the host port's screenshot of the same state, the
 // crosshair included (the host's pointer put where the console's is): each
@@ -227,7 +76,7 @@ TEST_F(Wii, GameScreenEqualsTheHostScreenshot) {
     card.add("CHIP8/2-ibm-logo.ch8", readFile(SUITE / "2-ibm-logo.ch8"));
     card.add("SCHIP/digits", BIG_DIGITS);
     Card one("console-host-card");
-    boot();
+    boot(NTSC_480P);
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
     struct Case {
         const char* game;
@@ -263,26 +112,13 @@ TEST_F(Wii, GameScreenEqualsTheHostScreenshot) {
     }
 }
 
-// A program that waits for a key, shows its digit and waits for its
-// release: its picture stands still whenever the keys do.
-const std::vector<unsigned char> DIGIT = {
-    0xF0, 0x0A,  // 200: V0 = the key, waiting for one
-    0x00, 0xE0,  // 202: clear
-    0xF0, 0x29,  // 204: I = the digit of V0
-    0x61, 0x1C,  // 206: V1 = 28
-    0x62, 0x0C,  // 208: V2 = 12
-    0xD1, 0x25,  // 20A: the digit at (V1, V2)
-    0xE0, 0xA1,  // 20C: while the key is held
-    0x12, 0x0C,  // 20E:   back to 20C
-    0x12, 0x00,  // 210: the next key
-};
 
 // A button of the key map holds its key: the square lights up, and the
 // game screen is the host's with the same button held. HOME opens the menu,
 // and Return to Game comes back to the game as it was.
 TEST_F(Wii, MappedButtonLightsItsSquareAndHomeOpensTheMenu) {
     card.add("CHIP8/digit", DIGIT);
-    boot();
+    boot(NTSC_480P);
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
     emu.press(B::A);
     emu.hold(B::Up);
@@ -310,7 +146,7 @@ TEST_F(Wii, MappedButtonLightsItsSquareAndHomeOpensTheMenu) {
 // changed entry holds its new key in the game.
 TEST_F(Wii, KeyMappingScreenOpensChangesTheMapAndReturns) {
     card.add("CHIP8/digit", DIGIT);
-    boot();
+    boot(NTSC_480I);
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
     std::vector<std::string> done;
     auto step = [&](const std::vector<std::pair<B, std::string>>& presses_) {
@@ -341,36 +177,53 @@ TEST_F(Wii, KeyMappingScreenOpensChangesTheMapAndReturns) {
 // The speed is the number of instructions between presented frames. The
 // program toggles a pixel every second instruction, so its state repeats
 // every four: at speed 4 every frame shows the same state, at speed 1 and
-// at speed 5 the frames show both.
+// at speed 5 the frames show both. While the frames are sampled the mouse
+// moves between two places, and the crosshair must be seen at both: the
+// picture is live, not one that stands still.
 TEST_F(Wii, SpeedSetsTheInstructionsPerFrame) {
     // A206: I = the sprite; D011: the pixel at (V0, V1) = (0, 0); 1202.
     card.add("CHIP8/toggle", {0xA2, 0x06, 0xD0, 0x11, 0x12, 0x02, 0x80, 0x00});
-    boot();
+    boot(NTSC_480I);
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
-    auto states = [&]() {
+    // The pixel's states seen, sorted ('L' lit, 'D' dark, '?' neither), and
+    // whether the crosshair was seen in two places.
+    auto states = [&](bool& live) {
         std::string seen;
+        std::vector<std::pair<int, int>> places;
         for (int i = 0; i < 24; i++) {
+            emu.movePointer(i % 2 ? 40 : 220, i % 2 ? 150 : 200);
+            // Uneven intervals, so that they cannot keep step with the
+            // frames' states.
+            sleepSeconds(0.05 + 0.01 * (i % 7));
             Picture p = emu.capture();
             char state = p.pixel(64, 64) == 0xFF4444 ? 'L' : p.pixel(64, 64) == 0 ? 'D' : '?';
             if (seen.find(state) == std::string::npos) seen += state;
-            sleepSeconds(0.07);
+            int x, y;
+            if (crosshairAt(p, x, y) && std::find(places.begin(), places.end(), std::make_pair(x, y)) == places.end())
+                places.push_back({x, y});
         }
         std::sort(seen.begin(), seen.end());
+        live = places.size() >= 2;
         return seen;
     };
     emu.press(B::A);
     emu.waitFor([](const Picture& p) { return p.pixel(504, 334) == 0x777777; }, 10);
-    EXPECT_EQ(states(), "DL") << "speed 1";
-    for (int speed : {4, 5}) {
+    bool live = false;
+    EXPECT_EQ(states(live), "DL") << "speed 1";
+    EXPECT_TRUE(live) << "speed 1";
+    int speed = 1;
+    for (int want : {4, 5}) {
         emu.press(B::Home);
         ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
-        emu.press({B::Down, B::Right});
-        std::string want = " -> Speed: " + std::to_string(speed) + "x";
-        while (speed == 4 && text().find(want) == std::string::npos) emu.press(B::Right);
-        EXPECT_NE(text().find(want), std::string::npos) << text();
+        emu.press(B::Down);
+        for (; speed < want; speed++) emu.press(B::Right);
+        EXPECT_NE(text().find(" -> Speed: " + std::to_string(want) + "x"), std::string::npos) << text();
         emu.press({B::Down, B::Down, B::A});
         emu.waitFor([](const Picture& p) { return p.pixel(504, 334) == 0x777777; }, 10);
-        EXPECT_EQ(states(), speed == 4 ? std::string(1, states()[0]) : "DL") << "speed " << speed;
+        std::string seen = states(live);
+        if (want == 4) EXPECT_TRUE(seen == "D" || seen == "L") << "speed 4: " << seen;
+        else EXPECT_EQ(seen, "DL") << "speed 5";
+        EXPECT_TRUE(live) << "speed " << want;
     }
 }
 
@@ -380,7 +233,7 @@ TEST_F(Wii, SpeedSetsTheInstructionsPerFrame) {
 // with the pointer at the same place.
 TEST_F(Wii, PointerFollowsTheMouseAndPressesASquare) {
     card.add("CHIP8/digit", DIGIT);
-    boot();
+    boot(NTSC_480P);
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
     emu.press(B::A);
     emu.waitFor([](const Picture& p) { return p.pixel(504, 334) == 0x777777; }, 10);
@@ -420,7 +273,7 @@ TEST_F(Wii, PointerFollowsTheMouseAndPressesASquare) {
 // Quit ends the program; with no loader to return to, the emulator stops.
 TEST_F(Wii, QuitEndsTheProgram) {
     card.add("CHIP8/keys.ch8", readFile(DEMO / "CHIP8" / "keys.ch8"));
-    boot();
+    boot(NTSC_480I);
     ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
     emu.press({B::Down, B::Down, B::Down, B::Down});
     EXPECT_EQ(waitForText(menuText(4, "CHIP8/keys.ch8", 1)), menuText(4, "CHIP8/keys.ch8", 1));

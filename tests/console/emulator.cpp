@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -67,7 +68,16 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    for (char** e = environ; *e; e++) envp.push_back(*e);
+    // The given variables replace the inherited ones of the same name.
+    auto given = [&](const char* e) {
+        for (const std::string& g : env) {
+            size_t eq = g.find('=');
+            if (strncmp(e, g.c_str(), eq + 1) == 0) return true;
+        }
+        return false;
+    };
+    for (char** e = environ; *e; e++)
+        if (!given(*e)) envp.push_back(*e);
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = -1;
@@ -133,7 +143,127 @@ Window renderWindow(Display* d, Window w) {
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// Runs a program to its end, output to `log`; its exit status, or -1.
+int run(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log) {
+    pid_t pid = spawn(args, env, log);
+    int st = 0;
+    if (pid <= 0 || waitpid(pid, &st, 0) != pid) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// Replaces the value of `key` in the [section] of an ini text, adding the
+// key (and the section) where missing.
+void setIni(std::string& text, const std::string& section, const std::string& key, const std::string& value) {
+    std::string header = "[" + section + "]";
+    size_t at = text.find(header);
+    if (at == std::string::npos) {
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += header + "\n" + key + " = " + value + "\n";
+        return;
+    }
+    size_t start = text.find('\n', at);
+    start = start == std::string::npos ? text.size() : start + 1;
+    size_t end = text.find("\n[", start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    for (size_t line = start; line < end;) {
+        size_t next = text.find('\n', line);
+        next = next == std::string::npos ? text.size() : next + 1;
+        std::string l = text.substr(line, next - line);
+        if (l.rfind(key + " =", 0) == 0 || l.rfind(key + "=", 0) == 0) {
+            text.replace(line, next - line, key + " = " + value + "\n");
+            return;
+        }
+        line = next;
+    }
+    text.insert(start, key + " = " + value + "\n");
+}
+
+const char* truth(bool b) { return b ? "True" : "False"; }
+
 }  // namespace
+
+const Setup NTSC_480I = {Setup::Region::Ntsc, false, false, false, true, "OGL"};
+const Setup NTSC_480P = {Setup::Region::Ntsc, true, false, false, true, "OGL"};
+const Setup EURGB60_480I = {Setup::Region::Pal, false, true, false, true, "OGL"};
+const Setup PAL_50 = {Setup::Region::Pal, false, false, false, true, "OGL"};
+const Setup NTSC_480P_WIDE = {Setup::Region::Ntsc, true, false, true, true, "OGL"};
+const Setup SOFTWARE_480P = {Setup::Region::Ntsc, true, false, false, true, "Software Renderer"};
+
+const Setup* setupNamed(const std::string& name) {
+    const std::pair<const char*, const Setup*> named[] = {
+        {"ntsc-480i", &NTSC_480I},   {"ntsc-480p", &NTSC_480P},           {"eurgb60-480i", &EURGB60_480I},
+        {"pal-50", &PAL_50},         {"ntsc-480p-wide", &NTSC_480P_WIDE}, {"software-480p", &SOFTWARE_480P}};
+    for (const auto& n : named)
+        if (name == n.first) return n.second;
+    return nullptr;
+}
+
+std::string Setup::describe() const {
+    std::string s = region == Region::Ntsc ? "NTSC" : euRgb60 ? "PAL, EuRGB60" : "PAL 50 Hz";
+    s += progressive ? " progressive" : " interlaced";
+    s += wide ? ", 16:9" : ", 4:3";
+    s += copyFilter ? ", copy filter shown" : ", copy filter hidden";
+    s += ", " + renderer;
+    if (!sdImage.empty()) s += ", SD image " + sdImage;
+    return s;
+}
+
+bool makeFatImage(const std::string& image, const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files,
+                  int megabytes, std::string& error) {
+    std::string mkfs = onPath("mkfs.fat"), mmd = onPath("mmd"), mcopy = onPath("mcopy");
+    for (const char* dir : {"/usr/sbin", "/sbin"})
+        if (mkfs.empty() && access((std::string(dir) + "/mkfs.fat").c_str(), X_OK) == 0)
+            mkfs = std::string(dir) + "/mkfs.fat";
+    if (mkfs.empty() || mmd.empty() || mcopy.empty()) {
+        error = "no mkfs.fat or mtools (the Debian packages dosfstools and mtools)";
+        return false;
+    }
+    std::string log = image + ".log";
+    std::error_code ec;
+    fs::remove(image, ec);
+    { std::ofstream(image, std::ios::binary); }
+    fs::resize_file(image, (uintmax_t)megabytes << 20, ec);
+    if (ec || run({mkfs, "-F", "32", image}, {}, log) != 0) {
+        error = "mkfs.fat failed (" + log + ")";
+        return false;
+    }
+    const std::vector<std::string> env = {"MTOOLS_SKIP_CHECK=1"};
+    std::vector<std::string> made;
+    for (const auto& f : files) {
+        fs::path inside(f.first);
+        std::string folder;
+        for (const auto& part : inside.parent_path()) {
+            folder += "/" + part.string();
+            if (std::find(made.begin(), made.end(), folder) != made.end()) continue;
+            if (run({mmd, "-i", image, "::" + folder}, env, log) != 0) {
+                error = "mmd " + folder + " failed (" + log + ")";
+                return false;
+            }
+            made.push_back(folder);
+        }
+        std::string source = image + ".file";
+        std::ofstream(source, std::ios::binary).write((const char*)f.second.data(), (std::streamsize)f.second.size());
+        int status = run({mcopy, "-i", image, source, "::/" + f.first}, env, log);
+        fs::remove(source, ec);
+        if (status != 0) {
+            error = "mcopy " + f.first + " failed (" + log + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<unsigned char> readFatFile(const std::string& image, const std::string& path) {
+    std::string mcopy = onPath("mcopy");
+    if (mcopy.empty()) return {};
+    std::string out = image + ".read";
+    std::error_code ec;
+    fs::remove(out, ec);
+    if (run({mcopy, "-i", image, "::/" + path, out}, {"MTOOLS_SKIP_CHECK=1"}, image + ".log") != 0) return {};
+    std::vector<unsigned char> bytes = readFile(out);
+    fs::remove(out, ec);
+    return bytes;
+}
 
 long Picture::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return -1;
@@ -172,7 +302,12 @@ Emulator::~Emulator() {
 void Emulator::stop() {
     if (display) XCloseDisplay((Display*)display);
     display = nullptr;
-    end(emulator);
+    // Killed where it is still running: a run ends cleanly with powerOff.
+    if (emulator > 0) {
+        kill(-emulator, SIGKILL);
+        waitpid(emulator, nullptr, 0);
+        emulator = -1;
+    }
     end(xvfb);
 }
 
@@ -218,7 +353,7 @@ bool Emulator::findWindow(double seconds) {
     return false;
 }
 
-bool Emulator::boot(const std::string& card) {
+bool Emulator::boot(const std::string& card, const Setup& setup) {
     char pattern[] = POINTCHIP_TEST_TMP "/console-XXXXXX";
     if (!mkdtemp(pattern)) {
         error = "cannot make a folder for the run";
@@ -230,19 +365,43 @@ bool Emulator::boot(const std::string& card) {
     fs::create_directories(dir + "/home");
     fs::create_directories(dir + "/xdg");
     fs::permissions(dir + "/xdg", fs::perms::owner_all);
-    fs::copy(card, sd, fs::copy_options::recursive);
+    if (setup.sdImage.empty()) {
+        fs::copy(card, sd, fs::copy_options::recursive);
+    } else {
+        image = dir + "/sd.raw";
+        std::error_code ec;
+        fs::copy_file(setup.sdImage, image, ec);
+        if (ec) {
+            error = "cannot copy the SD image " + setup.sdImage;
+            return false;
+        }
+    }
     for (const auto& entry : fs::directory_iterator(POINTCHIP_EMULATOR_CONFIG)) {
+        std::string name = entry.path().filename().string();
         std::string text = readText(entry.path());
         replaceAll(text, "@USERDIR@", user);
         replaceAll(text, "@SDCARD@", sd);
-        // No messages of the emulator's own over the picture.
-        replaceAll(text, "OnScreenDisplayMessages = True", "OnScreenDisplayMessages = False");
-        std::ofstream(user + "/Config/" + entry.path().filename().string()) << text;
+        if (name == "Dolphin.ini") {
+            // No messages of the emulator's own over the picture.
+            setIni(text, "Interface", "OnScreenDisplayMessages", "False");
+            setIni(text, "Core", "FallbackRegion", setup.region == Setup::Region::Ntsc ? "1" : "2");
+            setIni(text, "Core", "WiiSDCardEnableFolderSync", truth(image.empty()));
+            if (!image.empty()) setIni(text, "General", "WiiSDCardPath", image);
+        }
+        if (name == "GFX.ini") setIni(text, "Enhancements", "DisableCopyFilter", truth(!setup.copyFilter));
+        std::ofstream(user + "/Config/" + name) << text;
     }
     if (!startDisplay()) return false;
-    emulator = spawn({emulatorProgram(), "-u", user, "-b", "-v", "OGL", "-e", POINTCHIP_WII_DOL},
+    // The console's own settings, for this run.
+    std::vector<std::string> args = {emulatorProgram(), "-u", user, "-b", "-v", setup.renderer,
+                                     "-C", std::string("SYSCONF.IPL.PGS=") + truth(setup.progressive),
+                                     "-C", std::string("SYSCONF.IPL.E60=") + truth(setup.euRgb60),
+                                     "-C", std::string("SYSCONF.IPL.AR=") + truth(setup.wide),
+                                     "-e", setup.program.empty() ? POINTCHIP_WII_DOL : setup.program};
+    emulator = spawn(args,
                      {"DISPLAY=:" + std::to_string(displayNumber), "HOME=" + dir + "/home",
-                      "XDG_RUNTIME_DIR=" + dir + "/xdg", "QT_QPA_PLATFORM=xcb"},
+                      "XDG_RUNTIME_DIR=" + dir + "/xdg", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                      "LANGUAGE="},
                      dir + "/emulator.log");
     if (emulator <= 0) {
         error = "cannot start the emulator";
@@ -353,4 +512,43 @@ std::string Emulator::title() {
     if (d && window && XFetchName(d, window, &name) && name) t = name;
     if (name) XFree(name);
     return t;
+}
+
+void Emulator::signalStop(int signal) {
+    if (emulator > 0) kill(emulator, signal);
+}
+
+void Emulator::closeWindow() {
+    Display* d = (Display*)display;
+    if (!d || !window) return;
+    // The window manager's request to close, sent to the top-level window
+    // the render window is part of.
+    Window top = window, root, parent, *children = nullptr;
+    unsigned n = 0;
+    while (XQueryTree(d, top, &root, &parent, &children, &n)) {
+        if (children) XFree(children);
+        children = nullptr;
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = top;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, top, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+std::string Emulator::powerOff(double seconds) {
+    if (emulator <= 0) return "";
+    signalStop(SIGTERM);
+    int status = -1;
+    if (ended(seconds, status))
+        return status == 0 ? "" : "the emulator ended with status " + std::to_string(status) + " (" + dir + "/emulator.log)";
+    end(emulator);
+    return "the emulator did not end within " + std::to_string(seconds).substr(0, 3) +
+           " s of the power button, and was killed";
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A 640 by 480 picture as R, G, B bytes.
@@ -23,6 +24,45 @@ struct Picture {
 // Wii Remote buttons as the emulator's keyboard mapping has them.
 enum class Button { A, B, One, Two, Minus, Plus, Home, Up, Down, Left, Right };
 
+// The console and television a boot is made with, every setting stated:
+// nothing is left to the emulator's default system settings or to the
+// machine's locale.
+struct Setup {
+    enum class Region { Ntsc, Pal };
+    Region region;
+    bool progressive;  // progressive scan (480p), with the component cable
+    bool euRgb60;      // EuRGB60 (PAL60) on a European console
+    bool wide;         // a 16:9 television
+    // The emulator shows the console's vertical copy filter as a television
+    // is sent it (else it leaves the filter out).
+    bool copyFilter;
+    // "OGL", or "Software Renderer" (the frame as the console's memory
+    // holds it).
+    std::string renderer;
+    // A raw FAT image as the SD card, used in place of a copy of the card
+    // folder; empty for the folder.
+    std::string sdImage = "";
+    // The program to boot; empty for the console build.
+    std::string program = "";
+
+    // For messages: "NTSC 480i 4:3, copy filter, OGL".
+    std::string describe() const;
+};
+
+// The set-ups the tests use.
+extern const Setup NTSC_480I, NTSC_480P, EURGB60_480I, PAL_50, NTSC_480P_WIDE, SOFTWARE_480P;
+// One of them by its name (ntsc-480i, ntsc-480p, eurgb60-480i, pal-50,
+// ntsc-480p-wide, software-480p), or null.
+const Setup* setupNamed(const std::string& name);
+
+// A raw FAT image of `megabytes` holding the card folder's files, made with
+// dosfstools and mtools, entries written in the order given (folders first,
+// then their files). False, with `error`, when it cannot be made.
+bool makeFatImage(const std::string& image, const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files,
+                  int megabytes, std::string& error);
+// A file of a raw FAT image, or empty.
+std::vector<unsigned char> readFatFile(const std::string& image, const std::string& path);
+
 class Emulator {
 public:
     // Why the console tests cannot run here, or empty when they can.
@@ -33,9 +73,12 @@ public:
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
 
-    // Boots the program with a copy of the card folder as the SD card and
-    // waits for its first picture. False, with `error`, when it cannot.
-    bool boot(const std::string& card);
+    // Boots the program in the set-up, with a copy of the card folder (or
+    // of the set-up's image) as the SD card, and waits for its first
+    // picture. False, with `error`, when it cannot.
+    bool boot(const std::string& card, const Setup& setup);
+    // The copy of the SD image the emulator uses, for reading back.
+    std::string sdImage() const { return image; }
 
     Picture capture();
     // Captures until `done` holds for the picture or `seconds` pass; the
@@ -53,6 +96,14 @@ public:
     std::string title();
     // Whether the emulator ended within `seconds`, and its exit status.
     bool ended(double seconds, int& status);
+    // The emulator's stop requests: a signal (SIGTERM or SIGINT), or the
+    // render window closed. Each presses the console's power button.
+    void signalStop(int signal);
+    void closeWindow();
+    // Ends the run as a player would: the power button, then the emulator's
+    // exit, status 0, within `seconds`. Empty when it did; else why not,
+    // and the emulator is killed. Nothing to do when it has ended already.
+    std::string powerOff(double seconds = 5);
 
     std::string error;
 
@@ -61,7 +112,7 @@ private:
     bool findWindow(double seconds);
     void stop();
 
-    std::string dir;
+    std::string dir, image;
     pid_t xvfb = -1, emulator = -1;
     void* display = nullptr;
     unsigned long window = 0;

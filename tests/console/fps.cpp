@@ -15,23 +15,13 @@
 
 #include "../card_fixture.h"
 #include "emulator.h"
+#include "programs.h"
 #include "reading.h"
 
 namespace {
 
 using B = Button;
 
-// 00FF (or 00FE), the display tiled with 16 by 16 sprites, then a loop of
-// ten instructions with one scroll right and one scroll left, five apart:
-// at every speed each frame shows the whole picture moved.
-std::vector<unsigned char> moving(bool high) {
-    std::vector<unsigned char> p = {0x00, high ? (unsigned char)0xFF : (unsigned char)0xFE,
-                                    0x60, 0x00, 0x61, 0x00, 0xA0, 0x00, 0xD0, 0x10, 0x70, 0x10, 0x30, 0x80, 0x12,
-                                    0x08, 0x60, 0x00, 0x71, 0x10, 0x31, 0x40, 0x12, 0x08, 0x00, 0xFB, 0x62, 0x00,
-                                    0x62, 0x00, 0x62, 0x00, 0x62, 0x00, 0x00, 0xFC, 0x62, 0x00, 0x62, 0x00, 0x62,
-                                    0x00, 0x12, 0x18};
-    return p;
-}
 
 int number(const std::string& s) {
     return s.empty() || s[0] < '0' || s[0] > '9' ? -1 : atoi(s.c_str());
@@ -144,7 +134,7 @@ int main(int argc, char** argv) {
     run.seconds = seconds;
     run.font = consoleFont(POINTCHIP_WII_ELF);
     run.glyphs = stripGlyphs(POINTCHIP_SOURCE_DIR "/platform/font/font1.png");
-    if (!run.emu.boot(card.root)) {
+    if (!run.emu.boot(card.root, NTSC_480P)) {
         fprintf(stderr, "console_fps: %s\n", run.emu.error.c_str());
         return 1;
     }
@@ -179,5 +169,7 @@ int main(int argc, char** argv) {
             run.toMenu();
         }
     }
+    std::string off = run.emu.powerOff();
+    if (!off.empty()) fprintf(stderr, "console_fps: %s\n", off.c_str());
     return 0;
 }

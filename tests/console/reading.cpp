@@ -144,3 +144,84 @@ long differences(const Picture& a, const Picture& b, std::string& where) {
         }
     return count;
 }
+
+namespace {
+
+int brightness(long v) {
+    return v < 0 ? -1 : ((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255);
+}
+// A one-pixel line of black spread over the lines beside it by an
+// interlaced mode's filter keeps half of its black, below the first; a gap
+// beside the crosshair's dot, with a quarter of the dot or of an arm's black
+// in it, stays above the second.
+bool dark(long v) {
+    return v >= 0 && brightness(v) < 3 * 160;
+}
+bool bright(long v) {
+    return brightness(v) > 3 * 176;
+}
+
+}  // namespace
+
+bool crosshairAt(const Picture& p, int& x, int& y) {
+    for (int py = 10; py < p.height - 10; py++)
+        for (int px = 10; px < p.width - 10; px++) {
+            bool arms = true, gaps = true;
+            for (int d : {5, 7}) {
+                arms = arms && dark(p.pixel(px - d, py)) && dark(p.pixel(px + d, py)) && dark(p.pixel(px, py - d)) &&
+                       dark(p.pixel(px, py + d));
+            }
+            if (!arms) continue;
+            for (int d : {1, 2})
+                gaps = gaps && bright(p.pixel(px - d, py)) && bright(p.pixel(px + d, py)) &&
+                       bright(p.pixel(px, py - d)) && bright(p.pixel(px, py + d));
+            if (gaps && bright(p.pixel(px - 7, py - 7))) {
+                x = px;
+                y = py;
+                return true;
+            }
+        }
+    return false;
+}
+
+Picture interlaced(const Picture& p) {
+    Picture out = p;
+    for (int y = 0; y < p.height; y++) {
+        const unsigned char* above = &p.rgb[(size_t)(y > 0 ? y - 1 : y) * p.width * 3];
+        const unsigned char* line = &p.rgb[(size_t)y * p.width * 3];
+        const unsigned char* below = &p.rgb[(size_t)(y + 1 < p.height ? y + 1 : y) * p.width * 3];
+        unsigned char* o = &out.rgb[(size_t)y * p.width * 3];
+        for (int i = 0; i < p.width * 3; i++) o[i] = (unsigned char)((16 * above[i] + 32 * line[i] + 16 * below[i]) >> 6);
+    }
+    return out;
+}
+
+Picture throughYuv(const Picture& p) {
+    Picture out = p;
+    // The rounding of the pixel engine: the top 8 bits of 16, plus the next.
+    auto round = [](int v) { return (v >> 8) + ((v >> 7) & 1); };
+    auto clamp = [](float v) { return (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : (int)v); };
+    std::vector<int> luma(p.width), cb(p.width), cr(p.width);
+    for (int y = 0; y < p.height; y++) {
+        const unsigned char* line = &p.rgb[(size_t)y * p.width * 3];
+        for (int x = 0; x < p.width; x++) {
+            int r = line[3 * x], g = line[3 * x + 1], b = line[3 * x + 2];
+            luma[x] = round(66 * r + 129 * g + 25 * b);
+            cb[x] = round(-38 * r - 74 * g + 112 * b);
+            cr[x] = round(112 * r - 94 * g - 18 * b);
+        }
+        unsigned char* o = &out.rgb[(size_t)y * p.width * 3];
+        for (int x = 0; x + 1 < p.width; x += 2) {
+            int left = x > 0 ? x - 1 : x, right = x + 1;
+            float u = (float)((cb[left] + 2 * cb[x] + cb[right]) >> 2);
+            float v = (float)((cr[left] + 2 * cr[x] + cr[right]) >> 2);
+            for (int k = 0; k < 2; k++) {
+                float l = (float)luma[x + k];
+                o[3 * (x + k)] = clamp(1.164f * l + 1.596f * v);
+                o[3 * (x + k) + 1] = clamp(1.164f * l - 0.392f * u - 0.813f * v);
+                o[3 * (x + k) + 2] = clamp(1.164f * l + 2.017f * u);
+            }
+        }
+    }
+    return out;
+}

@@ -1,7 +1,9 @@
 // A picture of the console program in the emulator, for the README:
-//   console_shot CARD OUT.png [BUTTON|wait:SECONDS|pointer:X,Y]...
-// BUTTON is a, b, 1, 2, minus, plus, home, up, down, left or right, each
-// pressed once; the picture is taken after the last step.
+//   console_shot [--setup NAME] CARD OUT.png [BUTTON|wait:SECONDS|pointer:X,Y]...
+// NAME is one of the tests' set-ups (ntsc-480i, the default, ntsc-480p,
+// eurgb60-480i, pal-50, ntsc-480p-wide, software-480p). BUTTON is a, b, 1,
+// 2, minus, plus, home, up, down, left or right, each pressed once; the
+// picture is taken after the last step.
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,8 +40,18 @@ bool writePng(const char* path, const Picture& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Setup* setup = &NTSC_480I;
+    if (argc > 2 && strcmp(argv[1], "--setup") == 0) {
+        setup = setupNamed(argv[2]);
+        if (!setup) {
+            fprintf(stderr, "console_shot: unknown set-up \"%s\"\n", argv[2]);
+            return 2;
+        }
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: console_shot CARD OUT.png [BUTTON|wait:SECONDS|pointer:X,Y]...\n");
+        fprintf(stderr, "usage: console_shot [--setup NAME] CARD OUT.png [BUTTON|wait:SECONDS|pointer:X,Y]...\n");
         return 2;
     }
     std::string why = Emulator::unavailable();
@@ -52,7 +64,7 @@ int main(int argc, char** argv) {
         {"minus", Button::Minus}, {"plus", Button::Plus}, {"home", Button::Home}, {"up", Button::Up},
         {"down", Button::Down}, {"left", Button::Left},  {"right", Button::Right}};
     Emulator emu;
-    if (!emu.boot(argv[1])) {
+    if (!emu.boot(argv[1], *setup)) {
         fprintf(stderr, "console_shot: %s\n", emu.error.c_str());
         return 1;
     }
@@ -76,5 +88,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "console_shot: cannot write %s\n", argv[2]);
         return 1;
     }
+    std::string off = emu.powerOff();
+    if (!off.empty()) fprintf(stderr, "console_shot: %s\n", off.c_str());
     return 0;
 }

@@ -1,9 +1,13 @@
-// The drawing kit as the system calls it, over the console's GRRLIB: colour
-// words 0xAARRGGBB, textures handed round as byte pointers, video start-up in
-// two steps. The kit's own functions keep their names in the global
-// namespace, so these live in a namespace of their own.
-#ifndef POINTCHIP_WII_GRRLIB_H
-#define POINTCHIP_WII_GRRLIB_H
+// The drawing kit as the system calls it: a frame of 640 by 480, x right, y
+// down, shapes painted in call order; colour words 0xAARRGGBB, textures
+// handed round as byte pointers, video start-up in two steps. Each target
+// has its own: the host's kit (platform/host/grrlib.cpp), and on the console
+// the bridge over GRRLIB 4.5.1 (platform/wii/grrlib.cpp). The console's
+// GRRLIB has functions of these names in the global namespace, with other
+// parameters, so the kit's live in a namespace of their own, which the
+// system uses.
+#ifndef POINTCHIP_GRRLIB_H
+#define POINTCHIP_GRRLIB_H
 
 #include <gccore.h>
 

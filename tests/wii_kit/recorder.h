@@ -1,0 +1,34 @@
+// What the console's drawing kit sends to the stand-in of GRRLIB, painted as
+// the graphics processor paints it, and presented at each GRRLIB_Render.
+#ifndef POINTCHIP_TESTS_WII_KIT_RECORDER_H
+#define POINTCHIP_TESTS_WII_KIT_RECORDER_H
+
+#include <vector>
+
+#include <gccore.h>
+
+namespace recorder {
+
+// Starts afresh: a 4:3 television unless `wide`, nothing drawn or shown.
+void reset(bool wide);
+
+// The picture presented last, 0xAARRGGBB words.
+const std::vector<u32>& shown();
+// The font's texels, 1024 by 8 RGBA: glyph n at x = 8n, each texel opaque
+// or clear in a pattern of its own.
+const u8* font();
+
+struct Counts {
+    int quads = 0;           // filled rectangles
+    int outlines = 0;        // the processor's own line strips
+    int lines = 0;           // the processor's own lines
+    int tiles = 0;           // glyphs
+    int smoothTiles = 0;     // glyphs drawn with anti-aliasing on (filtered texels)
+    int copies = 0;          // presentations
+    int unfilteredCopies = 0;  // copies without the video mode's own vertical filter
+};
+const Counts& counts();
+
+}  // namespace recorder
+
+#endif
