@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "card_fixture.h"
+#include "lights_puzzle.h"
 #include "run_app.h"
 
 namespace {
@@ -37,25 +38,11 @@ std::string displayShown(const AppRun& run, bool high) {
     return s;
 }
 
-// The 4 x 5 pixels at (x, y) as the font's rows: bit 7 is the leftmost.
-std::vector<int> glyphAt(const AppRun& run, int x, int y) {
-    std::vector<int> rows;
-    for (int r = 0; r < 5; r++) {
-        int row = 0;
-        for (int c = 0; c < 4; c++)
-            if (lit(run, x + c, y + r)) row |= 0x80 >> c;
-        rows.push_back(row);
-    }
-    return rows;
+LitPixel litOf(const AppRun& run) {
+    return [&run](int x, int y) { return lit(run, x, y); };
 }
 
-// The machine's font, digits 0 to 9.
-const std::vector<int> DIGITS[10] = {
-    {0xF0, 0x90, 0x90, 0x90, 0xF0}, {0x20, 0x60, 0x20, 0x20, 0x70}, {0xF0, 0x10, 0xF0, 0x80, 0xF0},
-    {0xF0, 0x10, 0xF0, 0x10, 0xF0}, {0x90, 0x90, 0xF0, 0x10, 0x10}, {0xF0, 0x80, 0xF0, 0x10, 0xF0},
-    {0xF0, 0x80, 0xF0, 0x90, 0xF0}, {0xF0, 0x10, 0x20, 0x40, 0x40}, {0xF0, 0x90, 0xF0, 0x90, 0xF0},
-    {0xF0, 0x90, 0xF0, 0x10, 0xF0},
-};
+std::vector<int> glyphAt(const AppRun& run, int x, int y) { return glyphRows(litOf(run), x, y); }
 
 // A remote script built action by action, from a frame on.
 struct Script {
@@ -99,72 +86,30 @@ struct Demo : ::testing::Test {
     }
 };
 
-// Lights: a light is on while its box's inside is filled. Boxes stand 16
-// pixels apart across and 8 down; the cursor is in the middle of a box, so
-// the inside is read at its top left.
-struct Lights {
-    bool on[16];
-    bool boxes = true;  // every box drawn
-    explicit Lights(const AppRun& run) {
-        for (int c = 0; c < 16; c++) {
-            int x = 16 * (c % 4), y = 8 * (c / 4);
-            on[c] = lit(run, x + 2, y + 2);
-            boxes = boxes && lit(run, x, y) && lit(run, x + 13, y + 6);
-        }
-    }
-};
-
-// The fewest cells whose flips (each flips itself and its neighbours) put
-// every light out, as a mask; -1 when none do.
-int solve(const bool on[16]) {
-    int best = -1;
-    for (int flips = 0; flips < 1 << 16; flips++) {
-        bool lights[16] = {};
-        for (int c = 0; c < 16; c++) {
-            if (!(flips >> c & 1)) continue;
-            int r = c / 4, col = c % 4;
-            lights[c] ^= 1;
-            if (r > 0) lights[c - 4] ^= 1;
-            if (r < 3) lights[c + 4] ^= 1;
-            if (col > 0) lights[c - 1] ^= 1;
-            if (col < 3) lights[c + 1] ^= 1;
-        }
-        if (std::equal(lights, lights + 16, on) && (best < 0 || std::popcount((unsigned)flips) < std::popcount((unsigned)best)))
-            best = flips;
-    }
-    return best;
-}
-
 TEST_F(Demo, LightsSolvedByMovesAndFlips) {
     Script s = speedFiveAndLoad(1);
     s.frame += 100;  // the boxes drawn and the puzzle made: it waits for a key
     AppRun puzzle = play(s, s.frame);
     ASSERT_EQ(puzzle.status, 0) << puzzle.err;
-    Lights start(puzzle);
+    LightsShown start = readLights(litOf(puzzle));
     ASSERT_TRUE(start.boxes) << displayShown(puzzle, false);
-    int flips = solve(start.on);
+    EXPECT_EQ(start.cursor, 5) << "the cursor starts on row 1, column 1";
+    int flips = solveLights(start.on);
     ASSERT_GE(flips, 0) << "the puzzle cannot be solved:\n" << displayShown(puzzle, false);
     int count = std::popcount((unsigned)flips);
     // More than one flip, so that the cursor moves again after a flip.
     ASSERT_GE(count, 2) << displayShown(puzzle, false);
 
-    int cursor = 5;  // the cursor starts on row 1, column 1
+    int cursor = 5;
     for (int c = 0; c < 16; c++) {
         if (!(flips >> c & 1)) continue;
-        for (; cursor / 4 < c / 4; cursor += 4) s.press("DOWN");
-        for (; cursor / 4 > c / 4; cursor -= 4) s.press("UP");
-        for (; cursor % 4 < c % 4; cursor++) s.press("RIGHT");
-        for (; cursor % 4 > c % 4; cursor--) s.press("LEFT");
+        for (const std::string& step : cursorSteps(cursor, c)) s.press(step);
+        cursor = c;
         s.press("1", 2, 18);  // one flip a press
     }
     AppRun solved = play(s, s.frame + 40);
     ASSERT_EQ(solved.status, 0) << solved.err;
-    // "FLIPS" and the count of flips.
-    std::vector<int> letterF = {0xF8, 0x80, 0xF0, 0x80, 0x80};
-    std::vector<int> f = glyphAt(solved, 17, 8);
-    f[0] |= lit(solved, 21, 8) ? 0x08 : 0;
-    EXPECT_EQ(f, letterF) << displayShown(solved, false);
-    EXPECT_EQ(glyphAt(solved, 28, 18), DIGITS[count]) << count << " flips\n" << displayShown(solved, false);
+    EXPECT_TRUE(solvedShown(litOf(solved), count)) << count << " flips\n" << displayShown(solved, false);
 }
 
 TEST_F(Demo, MazeHuntFirstMazeEscaped) {
@@ -172,7 +117,7 @@ TEST_F(Demo, MazeHuntFirstMazeEscaped) {
     s.frame += 30;
     AppRun title = play(s, s.frame);  // "MAZE" and 1, waiting for a key
     ASSERT_EQ(title.status, 0) << title.err;
-    ASSERT_EQ(glyphAt(title, 28, 16), DIGITS[1]) << displayShown(title, false);
+    ASSERT_EQ(glyphAt(title, 28, 16), DIGIT_ROWS[1]) << displayShown(title, false);
     s.press("UP", 2, 20);
     AppRun maze = play(s, s.frame);
     ASSERT_EQ(maze.status, 0) << maze.err;
@@ -217,7 +162,7 @@ TEST_F(Demo, MazeHuntFirstMazeEscaped) {
     // "MAZE" as before, and 2.
     for (int x = 20; x < 44; x++)
         for (int y = 6; y < 11; y++) EXPECT_EQ(lit(escaped, x, y), lit(title, x, y)) << x << ", " << y;
-    EXPECT_EQ(glyphAt(escaped, 28, 16), DIGITS[2]) << way.size() << " steps\n" << displayShown(escaped, false);
+    EXPECT_EQ(glyphAt(escaped, 28, 16), DIGIT_ROWS[2]) << way.size() << " steps\n" << displayShown(escaped, false);
 }
 
 // The keys whose boxes are filled, when every box is drawn; -1 alone when
