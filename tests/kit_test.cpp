@@ -17,6 +17,7 @@
 #include <grrlib.h>
 
 #include "host.h"
+#include "kit_both.h"
 #include "kit_reference.h"
 
 namespace {
@@ -28,32 +29,6 @@ using kit_reference::BLACK;
 using kit_reference::Random;
 
 
-// Every call goes to the kit and to the reference.
-struct Both {
-    Reference ref;
-    u8* font = nullptr;
-
-    void fill(u32 c) {
-        GRRLIB_FillScreen(c);
-        ref.fill(c);
-    }
-    void rect(f32 x, f32 y, f32 w, f32 h, u32 c, bool filled = true) {
-        GRRLIB_Rectangle(x, y, w, h, c, filled ? 1 : 0);
-        ref.rect(x, y, w, h, c, filled);
-    }
-    void line(f32 x1, f32 y1, f32 x2, f32 y2, u32 c) {
-        GRRLIB_Line(x1, y1, x2, y2, c);
-        ref.line(x1, y1, x2, y2, c);
-    }
-    void point(f32 x, f32 y, u32 c) {
-        GRRLIB_Plot(x, y, c);
-        ref.point(x, y, c);
-    }
-    void text(f32 x, f32 y, u32 c, f32 zoom, const std::string& s) {
-        GRRLIB_Printf(x, y, font, c, zoom, "%s", s.c_str());
-        ref.text(x, y, c, zoom, s);
-    }
-};
 
 class KitPixels : public ::testing::Test {
 protected:

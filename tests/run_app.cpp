@@ -1,7 +1,6 @@
 #include "run_app.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <string.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "card_fixture.h"
+#include "exec_program.h"
 #include "png_file.h"
 
 namespace {
@@ -39,18 +39,7 @@ AppRun runAs(const std::vector<std::string>& args, const std::function<void(pid_
             unsetenv("SDL_VIDEODRIVER");
             unsetenv("XDG_RUNTIME_DIR");
         }
-        const uid_t NOBODY = 65534;
-        if (unprivileged && geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
-            _exit(126);
-        std::vector<char*> argv;
-        std::string binary = POINTCHIP_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        execProgram(POINTCHIP_BINARY, args, unprivileged);
     }
     if (during && pid > 0) during(pid);
     int status = 0;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "card_fixture.h"
+#include "exec_program.h"
 
 namespace fs = std::filesystem;
 
@@ -24,15 +25,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::str
         dup2(out, 1);
         dup2(err, 2);
         for (const std::string& e : env) putenv(strdup(e.c_str()));
-        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
-        std::vector<char*> argv;
-        std::string binary = POINTCHIP_CARD_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        execProgram(POINTCHIP_CARD_BINARY, args, unprivileged);
     }
     int status = 0;
     waitpid(pid, &status, 0);

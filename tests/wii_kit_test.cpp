@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "../platform/include/grrlib.h"
+#include "kit_both.h"
 #include "kit_reference.h"
 #include "wii_kit/recorder.h"
 
@@ -26,32 +27,6 @@ using kit_reference::Random;
 using kit_reference::Reference;
 using kit_reference::W;
 
-// Every call goes to the console's kit and to the reference.
-struct Both {
-    Reference ref;
-    u8* font = nullptr;
-
-    void fill(u32 c) {
-        GRRLIB_FillScreen(c);
-        ref.fill(c);
-    }
-    void rect(f32 x, f32 y, f32 w, f32 h, u32 c, bool filled = true) {
-        GRRLIB_Rectangle(x, y, w, h, c, filled ? 1 : 0);
-        ref.rect(x, y, w, h, c, filled);
-    }
-    void line(f32 x1, f32 y1, f32 x2, f32 y2, u32 c) {
-        GRRLIB_Line(x1, y1, x2, y2, c);
-        ref.line(x1, y1, x2, y2, c);
-    }
-    void point(f32 x, f32 y, u32 c) {
-        GRRLIB_Plot(x, y, c);
-        ref.point(x, y, c);
-    }
-    void text(f32 x, f32 y, u32 c, const std::string& s) {
-        GRRLIB_Printf(x, y, font, c, 1, "%s", s.c_str());
-        ref.text(x, y, c, 1, s);
-    }
-};
 
 class ConsoleKit : public ::testing::Test {
 protected:
@@ -104,8 +79,8 @@ void gamePass(Both& b, bool high, int px, int py, int frame) {
         if (x < px && px < x + 24 && y < py && py < y + 24) b.rect(x, y, 24, 24, BLACK, false);
     }
     const char* labels[] = {" 1  2  3  C", " 4  5  6  D", " 7  8  9  E", " A  0  B  F"};
-    for (int row = 0; row < 4; row++) b.text(500, 338 + 24 * row, BLACK, labels[row]);
-    b.text(100, 440, BLACK, std::to_string(60 - frame) + " FPS");
+    for (int row = 0; row < 4; row++) b.text(500, 338 + 24 * row, BLACK, 1, labels[row]);
+    b.text(100, 440, BLACK, 1, std::to_string(60 - frame) + " FPS");
     b.line(px - 10, py, px - 3, py, BLACK);
     b.line(px + 10, py, px + 3, py, BLACK);
     b.line(px, py - 10, px, py - 3, BLACK);
@@ -159,7 +134,7 @@ TEST_F(ConsoleKit, PseudoRandomScenesAreTheReferences) {
             default: {
                 std::string s;
                 for (int n = rnd.range(1, 12); n > 0; n--) s += (char)rnd.range(32, 126);
-                both.text(rnd.range(-30, 650), rnd.range(-10, 490), rnd.color() | 0xFF000000u, s);
+                both.text(rnd.range(-30, 650), rnd.range(-10, 490), rnd.color() | 0xFF000000u, 1, s);
             }
             }
         }
@@ -185,7 +160,7 @@ TEST_F(ConsoleKit, FramesBeyondTheStoresAreTheReferences) {
         {"text starts as the shape store fills",
          [](Both& b) {
              for (int i = 0; i < 1023; i++) b.point(i % 640, 10 + i / 640, 0xFF00FF00);
-             b.text(100, 100, 0xFF0000FF, "after the store");
+             b.text(100, 100, 0xFF0000FF, 1, "after the store");
              b.rect(100, 120, 8, 8, 0xFFFF0000);
          }},
         {"more rows than the row store holds",
@@ -202,7 +177,7 @@ TEST_F(ConsoleKit, FramesBeyondTheStoresAreTheReferences) {
         {"text beyond the text store",
          [](Both& b) {
              for (int i = 0; i < 700; i++)
-                 b.text(8 * (i % 70), 8 * (i / 70) + 100, 0xFF000000u | (0x010203u * i), std::string(1, (char)(33 + i % 90)) + "123456789");
+                 b.text(8 * (i % 70), 8 * (i / 70) + 100, 0xFF000000u | (0x010203u * i), 1, std::string(1, (char)(33 + i % 90)) + "123456789");
              b.rect(300, 300, 10, 10, 0xFF00FF00);
          }},
         {"a frame of many stores",
@@ -212,7 +187,7 @@ TEST_F(ConsoleKit, FramesBeyondTheStoresAreTheReferences) {
                  switch (i % 4) {
                  case 0: b.point(rnd.range(0, 639), rnd.range(0, 479), rnd.color()); break;
                  case 1: b.line(rnd.range(0, 639), rnd.range(0, 479), rnd.range(0, 639), rnd.range(0, 479), rnd.color()); break;
-                 case 2: b.text(rnd.range(0, 600), rnd.range(0, 470), rnd.color(), "abc"); break;
+                 case 2: b.text(rnd.range(0, 600), rnd.range(0, 470), rnd.color(), 1, "abc"); break;
                  default:
                      for (int k = 0; k < 5; k++) b.rect(rnd.range(0, 100) * 4 + 4 * k, rnd.range(0, 100) * 4, 4, 4, rnd.color());
                  }
@@ -241,7 +216,7 @@ TEST_F(ConsoleKit, PassesBeforeAPresentationShowWhatFollowsTheLastOpaqueFill) {
     presentAndCompare();
 
     both.fill(0xFF00FF00);
-    both.text(10, 10, BLACK, "dropped");
+    both.text(10, 10, BLACK, 1, "dropped");
     GRRLIB_Start();
     both.ref.px.assign(W * H, BLACK);
     both.rect(300, 300, 10, 10, 0xFFFF0000);
