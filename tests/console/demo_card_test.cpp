@@ -3,6 +3,7 @@
 // console lists the games in the order the tool wrote them, and the Lights
 // puzzle is solved through the remote's buttons.
 #include <bit>
+#include <functional>
 
 #include "../card_image.h"
 #include "../lights_puzzle.h"
@@ -17,14 +18,34 @@ std::vector<std::pair<std::string, std::vector<unsigned char>>> copiedCard() {
             {"CHIP8/alpha.ch8", DIGIT}, {"SCHIP/wave.sc8", DIGIT}};
 }
 
+// Presses a button until what `view` reads of the picture changes: held a
+// quarter of a second, and again where nothing changes within two seconds
+// (on a loaded machine the emulator can miss a press that falls between
+// two of its looks at the keyboard). False when three presses change
+// nothing.
+bool pressSeen(Emulator& emu, Button b, const std::function<std::string(const Picture&)>& view) {
+    std::string before = view(emu.capture());
+    for (int tries = 0; tries < 3; tries++) {
+        emu.hold(b);
+        sleepSeconds(0.25);
+        emu.release(b);
+        Picture p = emu.waitFor([&](const Picture& pic) { return view(pic) != before; }, 2);
+        if (view(p) != before) return true;
+    }
+    return false;
+}
+
 // Reads the Load Game line through the whole ring, Right after Right, and
 // back to where it started.
 void expectRing(Wii& t, const std::vector<std::string>& ring) {
+    auto text = [&](const Picture& p) { return screenText(p, t.font); };
     for (size_t i = 0; i <= ring.size(); i++) {
         const std::string& game = ring[i % ring.size()];
         std::string want = menuText(0, game, 1);
-        EXPECT_EQ(t.waitForText(want), want) << "place " << i + 1 << " of the ring";
-        t.emu.press(B::Right);
+        ASSERT_EQ(t.waitForText(want), want) << "place " << i + 1 << " of the ring";
+        if (i < ring.size()) {
+            ASSERT_TRUE(pressSeen(t.emu, B::Right, text)) << "Right changes nothing";
+        }
     }
 }
 
@@ -75,7 +96,11 @@ TEST_F(Wii, LightsSolvedFromTheDemoCardImage) {
     s.sdImage = image;
     boot(s);
     expectRing(*this, {"CHIP8/keys.ch8", "CHIP8/lights.ch8", "CHIP8/mazehunt.ch8", "SCHIP/scroll.ch8"});
+    auto text = [&](const Picture& p) { return screenText(p, font); };
+    ASSERT_TRUE(pressSeen(emu, B::Right, text));
+    ASSERT_EQ(waitForText(menuText(0, "CHIP8/lights.ch8", 1)), menuText(0, "CHIP8/lights.ch8", 1));
     emu.press(B::A);  // Lights, at speed 1
+    auto display = [](const Picture& p) { return displayShown(p, false); };
 
     // The puzzle comes from the console's clock: read each from the screen
     // and solve it, until one has taken more than one flip, so that the
@@ -100,14 +125,14 @@ TEST_F(Wii, LightsSolvedFromTheDemoCardImage) {
             if (!(flips >> c & 1)) continue;
             for (const std::string& step : cursorSteps(cursor, c)) {
                 int next = cursor + (step == "UP" ? -4 : step == "DOWN" ? 4 : step == "LEFT" ? -1 : 1);
-                emu.press(buttonOf(step));
+                ASSERT_TRUE(pressSeen(emu, buttonOf(step), display)) << step << " changes nothing";
                 Picture moved =
                     emu.waitFor([&](const Picture& pic) { return readLights(litOf(pic)).cursor == next; }, 5);
                 ASSERT_EQ(readLights(litOf(moved)).cursor, next)
                     << step << " from cell " << cursor << "\n" << displayShown(moved, false);
                 cursor = next;
             }
-            emu.press(B::One);
+            ASSERT_TRUE(pressSeen(emu, B::One, display)) << "1 changes nothing";
             flipCell(on, c);
             if (++done == count) break;
             Picture flipped = emu.waitFor([&](const Picture& pic) {
@@ -120,7 +145,10 @@ TEST_F(Wii, LightsSolvedFromTheDemoCardImage) {
         }
         Picture solved = emu.waitFor([&](const Picture& pic) { return solvedShown(litOf(pic), count); }, 10);
         ASSERT_TRUE(solvedShown(litOf(solved), count)) << count << " flips\n" << displayShown(solved, false);
-        if (count < 2) emu.press(B::Up);  // the next puzzle, of one random flip more
+        // The next puzzle, of one random flip more.
+        if (count < 2) {
+            ASSERT_TRUE(pressSeen(emu, B::Up, display)) << "Up changes nothing";
+        }
     }
     EXPECT_GE(count, 2) << "three puzzles of a single flip";
 }
