@@ -7,6 +7,7 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -127,6 +128,19 @@ struct Random {
         return (a << 24) | (next() & 0xFFFFFF);
     }
 };
+
+// Where two pictures of the frame differ in colour (alpha left out): how
+// many pixels, and the first of them; empty where none do.
+inline std::string differences(const std::vector<u32>& got, const std::vector<u32>& want) {
+    int wrong = 0;
+    char first[96] = "";
+    for (int i = 0; i < W * H; i++) {
+        u32 g = got[i] & 0xFFFFFF, w = want[i] & 0xFFFFFF;
+        if (g != w && wrong++ == 0)
+            snprintf(first, sizeof first, ", the first at (%d, %d): got %06X, want %06X", i % W, i / W, g, w);
+    }
+    return wrong ? std::to_string(wrong) + " pixels differ" + first : "";
+}
 
 }  // namespace kit_reference
 

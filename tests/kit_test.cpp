@@ -47,19 +47,9 @@ protected:
     void expectShown(const std::vector<u32>& want) {
         std::vector<u8> rgb = host::screenPicture();
         ASSERT_EQ(rgb.size(), (size_t)W * H * 3);
-        int wrong = 0;
-        std::string first;
-        for (int i = 0; i < W * H; i++) {
-            u32 got = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
-            if (got == (want[i] & 0xFFFFFFu)) continue;
-            if (wrong++ == 0) {
-                char buf[96];
-                snprintf(buf, sizeof buf, "first at (%d, %d): got %06X, want %06X", i % W, i / W, got,
-                         want[i] & 0xFFFFFFu);
-                first = buf;
-            }
-        }
-        EXPECT_EQ(wrong, 0) << first;
+        std::vector<u32> shown(W * H);
+        for (int i = 0; i < W * H; i++) shown[i] = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
+        EXPECT_EQ(kit_reference::differences(shown, want), "");
     }
 
     // Presents the frame, compares it with the reference, and starts the

@@ -42,19 +42,7 @@ protected:
 
     // `want` and the picture presented last, pixel for pixel.
     void expectShown(const std::vector<u32>& want) {
-        const std::vector<u32>& got = recorder::shown();
-        int wrong = 0;
-        std::string first;
-        for (int i = 0; i < W * H; i++) {
-            if ((got[i] & 0xFFFFFF) == (want[i] & 0xFFFFFF)) continue;
-            if (wrong++ == 0) {
-                char buf[96];
-                snprintf(buf, sizeof buf, "first at (%d, %d): got %06X, want %06X", i % W, i / W,
-                         got[i] & 0xFFFFFF, want[i] & 0xFFFFFF);
-                first = buf;
-            }
-        }
-        EXPECT_EQ(wrong, 0) << first;
+        EXPECT_EQ(kit_reference::differences(recorder::shown(), want), "");
     }
 
     // Presents the frame, compares it with the reference, and starts the
