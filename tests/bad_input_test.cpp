@@ -232,61 +232,39 @@ TEST(BadInput, NameLengths) {
     EXPECT_EQ(cell(run, 0, 0), LIT);
 }
 
-TEST(BadInput, NamesWithSpacesAndPercentSignsShowLiterally) {
+// Names are printed as data, never as formats or terminal controls: spaces
+// and percent signs as they are, control characters as '?', and bytes from
+// 128 on as the console's code page 437 characters (the text of the menu
+// has them in UTF-8, whatever encoding the name was meant in). Each game
+// still loads under its own name.
+TEST(BadInput, NamesShowAsTheConsoleShowsThemAndLoad) {
     Deadline deadline(60);
     Card card("odd-names");
-    const std::string names[] = {" lead  two  spaces", "%d%s%n%%", ".dot %x", "my game 100%"};
-    for (const std::string& n : names) card.add("CHIP8/" + n, LIGHTS_A_ROW);
-    for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, "CHIP8/" + names[i], 1)) << names[i];
-        std::vector<std::string> moves = times(i, "RIGHT");
-        moves.push_back("A");
-        AppRun run = runApp({"--card", card.root}, presses(1, moves), 1 + 2 * (long)moves.size() + 4);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(cell(run, 0, 0), LIT) << names[i] << " loads";
-    }
-}
-
-TEST(BadInput, ControlCharactersInNamesShowAsQuestionMarks) {
-    Deadline deadline(60);
-    Card card("control-names");
     struct Case {
         std::string name, shown;
     } cases[] = {
+        {" lead  two  spaces", " lead  two  spaces"},
+        {"%d%s%n%%", "%d%s%n%%"},
+        {".dot %x", ".dot %x"},
+        {"my game 100%", "my game 100%"},
         {std::string(29, '\n'), std::string(29, '?')},  // would scroll the title away
         {"\x1b[2J\x1b[Hgone", "?[2J?[Hgone"},           // escape sequences of a terminal
         {"tab\there\x7f", "tab?here?"},
         {"x\rQuit", "x?Quit"},                          // would print over the line
+        {"caf\xC3\xA9", "caf\u251C\u2310"},              // UTF-8: 0xC3 0xA9
+        {"caf\xE9", "caf\u0398"},                        // Latin-1: 0xE9
     };
     for (const Case& c : cases) card.add("CHIP8/" + c.name, LIGHTS_A_ROW);
-    // Byte order: 0x0A, 0x1B, "t", "x".
-    for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, "CHIP8/" + cases[i].shown, 1)) << cases[i].shown;
+    // The card lists them in byte order of their names.
+    std::sort(std::begin(cases), std::end(cases), [](const Case& a, const Case& b) { return a.name < b.name; });
+    for (int i = 0; i < (int)std::size(cases); i++) {
+        const Case& c = cases[i];
+        EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, "CHIP8/" + c.shown, 1)) << c.shown;
         std::vector<std::string> moves = times(i, "RIGHT");
         moves.push_back("A");
         AppRun run = runApp({"--card", card.root}, presses(1, moves), 1 + 2 * (long)moves.size() + 4);
-        EXPECT_EQ(cell(run, 0, 0), LIT) << cases[i].shown << " loads under its own name";
-    }
-}
-
-// Bytes from 128 on are the console's code page 437 characters: the text
-// of the menu has them in UTF-8, whatever encoding the name was meant in.
-TEST(BadInput, NamesWithBytesFrom128OnShowAsCodePage437) {
-    Deadline deadline(60);
-    Card card("high-names");
-    struct Case {
-        std::string name, shown;
-    } cases[] = {
-        {"caf\xC3\xA9", "caf\u251C\u2310"},  // UTF-8: 0xC3 0xA9
-        {"caf\xE9", "caf\u0398"},            // Latin-1: 0xE9
-    };
-    for (const Case& c : cases) card.add("CHIP8/" + c.name, LIGHTS_A_ROW);
-    for (int i = 0; i < 2; i++) {
-        EXPECT_EQ(menuAfter(card, times(i, "RIGHT")), menuText(0, "CHIP8/" + cases[i].shown, 1)) << cases[i].shown;
-        std::vector<std::string> moves = times(i, "RIGHT");
-        moves.push_back("A");
-        AppRun run = runApp({"--card", card.root}, presses(1, moves), 1 + 2 * (long)moves.size() + 4);
-        EXPECT_EQ(cell(run, 0, 0), LIT) << cases[i].shown << " loads";
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(cell(run, 0, 0), LIT) << c.shown << " loads under its own name";
     }
 }
 
