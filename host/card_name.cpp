@@ -1,5 +1,7 @@
 #include "card_name.h"
 
+#include <strings.h>
+
 namespace {
 
 // The name cut to make room for `mark` and its extension (up to 8 bytes
@@ -14,10 +16,14 @@ std::string shortened(const std::string& name, const std::string& mark) {
 
 }  // namespace
 
+bool superChipFileName(const std::string& name) {
+    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".sc8") == 0;
+}
+
 std::string programCardName(const std::string& path) {
     size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.size() <= LONGEST_NAME ? name : shortened(name, "~");
+    return uniqueCardName(slash == std::string::npos ? path : path.substr(slash + 1),
+                          [](const std::string&) { return false; });
 }
 
 std::string uniqueCardName(const std::string& name, const std::function<bool(const std::string&)>& taken) {

@@ -12,6 +12,10 @@
 // The longest name of a game that the system lists.
 const size_t LONGEST_NAME = 29;
 
+// Whether a file of this name is a SUPER-CHIP program, listed in SCHIP/:
+// its name ends in .sc8, in any case.
+bool superChipFileName(const std::string& name);
+
 // The card name of the file at `path` (its last name, shortened).
 std::string programCardName(const std::string& path);
 

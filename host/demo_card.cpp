@@ -1,19 +1,15 @@
 #include "demo_card.h"
 
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "file_kind.h"
 
 #ifndef POINTCHIP_INSTALLED_CARD
 #define POINTCHIP_INSTALLED_CARD "../share/pointchip/card"
 #endif
 
 namespace {
-
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string executableFolder() {
     char path[PATH_MAX];

@@ -77,12 +77,3 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
     if (a.exists || b.exists) return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
     return !a.resolved.empty() && a.resolved == b.resolved;
 }
-
-std::string fileKind(mode_t mode) {
-    if (S_ISREG(mode)) return "a file";
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a file";
-}

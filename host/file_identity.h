@@ -29,7 +29,4 @@ FileIdentity identifyOpen(int fd);
 // path where neither does yet.
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
 
-// What a file of this mode is, in words: "a folder", "a FIFO", ...
-std::string fileKind(mode_t mode);
-
 #endif

@@ -1,7 +1,5 @@
 #include "options.h"
 
-#include <ctype.h>
-
 #include "card_folder.h"
 #include "card_name.h"
 #include "demo_card.h"
@@ -25,9 +23,7 @@ bool checkProgram(Options& o, std::string& error) {
         return false;
     }
     if (!checkProgramFile(path, error)) return false;
-    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-    for (char& c : ext) c = (char)tolower((unsigned char)c);
-    o.config.programSchip = o.schip || ext == ".sc8";
+    o.config.programSchip = o.schip || superChipFileName(path);
     o.config.programName = programCardName(path);
     return true;
 }

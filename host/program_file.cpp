@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_identity.h"
+#include "file_kind.h"
 #include "quote.h"
 
 namespace {

@@ -9,30 +9,19 @@
 
 #include <algorithm>
 
+#include "card_name.h"
+#include "file_kind.h"
 #include "quote.h"
 #include "rules.h"
 
 namespace card {
 namespace {
 
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string lastName(const std::string& path) {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     size_t slash = p.rfind('/');
     return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder, not a program file";
-    if (S_ISFIFO(mode)) return "a FIFO, not a program file";
-    if (S_ISSOCK(mode)) return "a socket, not a program file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a program file";
-    return "not a regular file";
 }
 
 // Reads one program file; "" or why it cannot go on a card.
@@ -47,7 +36,7 @@ std::string readProgram(Program& p) {
     if (fstat(fd, &st) != 0) {
         why = std::string("cannot be read: ") + strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        why = kindOf(st.st_mode);
+        why = fileKind(st.st_mode) + ", not a program file";
     } else if (st.st_size > LARGEST_PROGRAM) {
         why = std::to_string((long long)st.st_size) + " bytes, over the " + std::to_string(LARGEST_PROGRAM) +
               " a program can have";
@@ -76,12 +65,6 @@ std::string readProgram(Program& p) {
     return why;
 }
 
-bool superChipName(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    return sameCardName(ext, ".sc8");
-}
-
 // The entries of a folder, in byte order of their names.
 std::vector<std::string> namesIn(const std::string& folder, std::string& error) {
     std::vector<std::string> names;
@@ -105,7 +88,7 @@ struct Collector {
         Program p;
         p.path = path;
         p.name = lastName(path);
-        p.folder = folder.empty() ? (schip || superChipName(p.name) ? "SCHIP" : "CHIP8") : folder;
+        p.folder = folder.empty() ? (schip || superChipFileName(p.name) ? "SCHIP" : "CHIP8") : folder;
         std::string why = readProgram(p);
         if (why.empty())
             got.programs.push_back(p);

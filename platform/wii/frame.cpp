@@ -209,7 +209,6 @@ void frameFill(u32 color) {
 }
 
 void frameRectangle(f32 x, f32 y, f32 w, f32 h, u32 color) {
-    if (frameJoin(x, y, w, h, color)) return;
     if (!(w > 0) || !(h > 0)) return;
     // Opaque squares at whole coordinates start a row; the squares that
     // follow it join it (frameJoin), so its place and size are whole

@@ -14,6 +14,8 @@ void frameWide(bool on);
 // Drops what the frame holds.
 void frameEmpty();
 void frameFill(u32 color);
+// A filled rectangle that does not join the row being gathered (frameJoin,
+// which the caller tries first).
 void frameRectangle(f32 x, f32 y, f32 width, f32 height, u32 color);
 
 // The row of squares the frame is gathering, as its last shape: the place
