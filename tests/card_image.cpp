@@ -1,5 +1,9 @@
 #include "card_image.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "command.h"
 #include "run_tool.h"
 
@@ -9,6 +13,39 @@ bool fatToolsFound(std::string& why) {
             why = std::string(tool) + " not found (Debian packages dosfstools and mtools)";
             return false;
         }
+    }
+    return true;
+}
+
+bool makeFatImage(const std::string& image, const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files,
+                  int megabytes, std::string& error) {
+    if (!fatToolsFound(error)) return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove(image, ec);
+    { std::ofstream(image, std::ios::binary); }
+    fs::resize_file(image, (uintmax_t)megabytes << 20, ec);
+    std::string out, err;
+    auto run = [&](const std::vector<std::string>& argv) {
+        if (card::runCommand(argv, out, err) == 0) return true;
+        error = argv[0] + " failed: " + err;
+        return false;
+    };
+    if (ec || !run({card::findProgram("mkfs.fat"), "-F", "32", image})) return false;
+    std::vector<std::string> made;
+    for (const auto& [path, bytes] : files) {
+        std::string folder;
+        for (const auto& part : fs::path(path).parent_path()) {
+            folder += "/" + part.string();
+            if (std::find(made.begin(), made.end(), folder) != made.end()) continue;
+            if (!run({"mmd", "-i", image, "::" + folder})) return false;
+            made.push_back(folder);
+        }
+        std::string source = image + ".file";
+        std::ofstream(source, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+        bool copied = run({"mcopy", "-i", image, source, "::/" + path});
+        fs::remove(source, ec);
+        if (!copied) return false;
     }
     return true;
 }

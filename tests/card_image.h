@@ -9,10 +9,18 @@
 #define POINTCHIP_TESTS_CARD_IMAGE_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Whether mkfs.fat and mtools are here; `why` says what is missing.
 bool fatToolsFound(std::string& why);
+
+// Makes `image`, a FAT32 file system of `megabytes`, holding the files
+// (path on the card, bytes), their folders and entries made in the order
+// given, as a copy made on a computer leaves them. False with `error` when
+// it cannot be made.
+bool makeFatImage(const std::string& image, const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files,
+                  int megabytes, std::string& error);
 
 // Makes `image` holding the programs (files, folders of them, or card
 // folders) as the card tool puts them; false with the tool's output in

@@ -143,14 +143,6 @@ Window renderWindow(Display* d, Window w) {
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// Runs a program to its end, output to `log`; its exit status, or -1.
-int run(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log) {
-    pid_t pid = spawn(args, env, log);
-    int st = 0;
-    if (pid <= 0 || waitpid(pid, &st, 0) != pid) return -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 // Replaces the value of `key` in the [section] of an ini text, adding the
 // key (and the section) where missing.
 void setIni(std::string& text, const std::string& section, const std::string& key, const std::string& value) {
@@ -206,63 +198,6 @@ std::string Setup::describe() const {
     s += ", " + renderer;
     if (!sdImage.empty()) s += ", SD image " + sdImage;
     return s;
-}
-
-bool makeFatImage(const std::string& image, const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files,
-                  int megabytes, std::string& error) {
-    std::string mkfs = onPath("mkfs.fat"), mmd = onPath("mmd"), mcopy = onPath("mcopy");
-    for (const char* dir : {"/usr/sbin", "/sbin"})
-        if (mkfs.empty() && access((std::string(dir) + "/mkfs.fat").c_str(), X_OK) == 0)
-            mkfs = std::string(dir) + "/mkfs.fat";
-    if (mkfs.empty() || mmd.empty() || mcopy.empty()) {
-        error = "no mkfs.fat or mtools (the Debian packages dosfstools and mtools)";
-        return false;
-    }
-    std::string log = image + ".log";
-    std::error_code ec;
-    fs::remove(image, ec);
-    { std::ofstream(image, std::ios::binary); }
-    fs::resize_file(image, (uintmax_t)megabytes << 20, ec);
-    if (ec || run({mkfs, "-F", "32", image}, {}, log) != 0) {
-        error = "mkfs.fat failed (" + log + ")";
-        return false;
-    }
-    const std::vector<std::string> env = {"MTOOLS_SKIP_CHECK=1"};
-    std::vector<std::string> made;
-    for (const auto& f : files) {
-        fs::path inside(f.first);
-        std::string folder;
-        for (const auto& part : inside.parent_path()) {
-            folder += "/" + part.string();
-            if (std::find(made.begin(), made.end(), folder) != made.end()) continue;
-            if (run({mmd, "-i", image, "::" + folder}, env, log) != 0) {
-                error = "mmd " + folder + " failed (" + log + ")";
-                return false;
-            }
-            made.push_back(folder);
-        }
-        std::string source = image + ".file";
-        std::ofstream(source, std::ios::binary).write((const char*)f.second.data(), (std::streamsize)f.second.size());
-        int status = run({mcopy, "-i", image, source, "::/" + f.first}, env, log);
-        fs::remove(source, ec);
-        if (status != 0) {
-            error = "mcopy " + f.first + " failed (" + log + ")";
-            return false;
-        }
-    }
-    return true;
-}
-
-std::vector<unsigned char> readFatFile(const std::string& image, const std::string& path) {
-    std::string mcopy = onPath("mcopy");
-    if (mcopy.empty()) return {};
-    std::string out = image + ".read";
-    std::error_code ec;
-    fs::remove(out, ec);
-    if (run({mcopy, "-i", image, "::/" + path, out}, {"MTOOLS_SKIP_CHECK=1"}, image + ".log") != 0) return {};
-    std::vector<unsigned char> bytes = readFile(out);
-    fs::remove(out, ec);
-    return bytes;
 }
 
 long Picture::pixel(int x, int y) const {

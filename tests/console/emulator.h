@@ -55,14 +55,6 @@ extern const Setup NTSC_480I, NTSC_480P, EURGB60_480I, PAL_50, NTSC_480P_WIDE, S
 // ntsc-480p-wide, software-480p), or null.
 const Setup* setupNamed(const std::string& name);
 
-// A raw FAT image of `megabytes` holding the card folder's files, made with
-// dosfstools and mtools, entries written in the order given (folders first,
-// then their files). False, with `error`, when it cannot be made.
-bool makeFatImage(const std::string& image, const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files,
-                  int megabytes, std::string& error);
-// A file of a raw FAT image, or empty.
-std::vector<unsigned char> readFatFile(const std::string& image, const std::string& path);
-
 class Emulator {
 public:
     // Why the console tests cannot run here, or empty when they can.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../card_fixture.h"
+#include "../card_image.h"
 #include "emulator.h"
 #include "programs.h"
 #include "reading.h"
@@ -56,8 +57,7 @@ bool measure(const Setup& base, const std::string& image, bool high, double seco
     sleepSeconds(seconds);
     error = emu.powerOff();
     if (!error.empty()) return false;
-    std::vector<unsigned char> bytes = readFatFile(emu.sdImage(), "headroom.txt");
-    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::istringstream lines(imageFile(emu.sdImage(), "headroom.txt"));
     unsigned passed = 0, sent = 0, waited = 0, woken = 0;
     while (lines >> passed >> sent >> waited >> woken)
         frames.push_back({passed / 1000.0, (sent - passed) / 1000.0, (waited - sent) / 1000.0, woken / 1000.0});
