@@ -41,7 +41,7 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
     };
     auto holdsSame = [&](const std::string& name, const Program& p) {
         auto old = holding(name);
-        return old != plan.entries.end() && !old->from.empty() && sameBytes(old->from, p);
+        return old != plan.entries.end() && !old->from.empty() && old->entry.kind == Entry::FILE && sameBytes(old->from, p);
     };
 
     // Short names first, so that a shortened name never takes one of them.
@@ -59,6 +59,15 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
                 continue;
             }
             auto old = holding(name);
+            if (old != plan.entries.end() && old->entry.kind != Entry::FILE) {
+                // Replacing it would take everything it holds.
+                plan.leftOut.push_back(
+                    {p->path, onCard(old->name) + " on the card is " +
+                                  (old->entry.kind == Entry::FOLDER ? "a folder" : "not a file") +
+                                  " of that name, and a program never replaces one: rename the program, or move " +
+                                  onCard(old->name) + " away"});
+                continue;
+            }
             said = old == plan.entries.end() ? "adds " + shown : "replaces " + onCard(old->name) + " with " + shown;
             if (old != plan.entries.end()) plan.entries.erase(old);
         } else {
