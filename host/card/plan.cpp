@@ -27,6 +27,7 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
     FolderPlan plan;
     plan.folder = folder;
     plan.exists = exists;
+    plan.found = entries;
     auto onCard = [&](const std::string& name) { return quotedName(folder + "/" + name); };
     for (const Entry& e : entries) {
         if (tidy && otherSystemsFile(e.name)) {

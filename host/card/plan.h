@@ -23,6 +23,7 @@ struct Planned {
 struct FolderPlan {
     std::string folder;
     bool exists = false;             // the folder is on the card
+    std::vector<Entry> found;        // its entries, listed whole, as they were read
     std::vector<Planned> entries;    // in the order they are written
     std::vector<std::string> said;   // what changes, a line each (names quoted)
     std::vector<Refusal> leftOut;    // programs given that do not go in
