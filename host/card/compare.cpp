@@ -77,6 +77,11 @@ bool checkWritten(Store& store, const FolderPlan& plan, const std::string& made,
     if (now.size() != plan.entries.size()) {
         differs = quotedName(made) + " holds " + std::to_string(now.size()) + " entries, not the " +
                   std::to_string(plan.entries.size()) + " written";
+        for (const Planned& p : plan.entries)
+            if (!named(now, p.name)) {
+                differs += ": " + quotedName(made + "/" + p.name) + " is missing";
+                break;
+            }
         return true;
     }
     bool ordered = store.fatOrder();

@@ -34,8 +34,6 @@ const long long NEW_IMAGE_BYTES = 64LL << 20;
 const int COMMAND_SECONDS = 600;
 // A rehearsal of names, on a small image in memory.
 const int REHEARSAL_SECONDS = 20;
-// The longest name, in bytes, that mtools reads and writes whole.
-const size_t LONGEST_MTOOLS_NAME = 255;
 // The attributes a copy keeps.
 const unsigned KEPT_ATTRIBUTES = FAT_READ_ONLY | FAT_HIDDEN | FAT_SYSTEM | FAT_ARCHIVE;
 const int DEEPEST = 64;
@@ -91,15 +89,13 @@ FatReader::Read readerOf(int fd) {
     };
 }
 
-// Why mtools cannot copy an entry of the image as it is, or "".
+// Why mtools cannot copy an entry of the image as it is, or "". (What it
+// writes of other names is tried: see rehearse.)
 std::string faultOf(const FatEntry& e) {
     if (e.codePage)
-        return "its name, " + quotedName(e.name) +
-               ", is a short name in a DOS code page alone, with no long name, which mtools does not read as it is";
-    if (e.beyondPlane) return "its name has a character beyond Unicode's basic plane, which mtools cannot copy";
-    if (e.name.size() > LONGEST_MTOOLS_NAME)
-        return "its name is " + std::to_string(e.name.size()) + " bytes long, more than the " +
-               std::to_string(LONGEST_MTOOLS_NAME) + " mtools can copy";
+        return "the name of an entry is a DOS short name alone, in a code page, with no long name, which mtools does "
+               "not read as it is";
+    if (e.beyondPlane) return "the name of an entry has a character beyond Unicode's basic plane, which mtools cannot copy";
     return "";
 }
 
@@ -273,9 +269,6 @@ public:
             if (nextCharacter(name, i, n) >= 0x10000 && n == 4)
                 return "its name has " + quotedName(name.substr(i, n)) +
                        ", a character beyond Unicode's basic plane, which mtools cannot write on a FAT image";
-        if (name.size() > LONGEST_MTOOLS_NAME)
-            return "its name is " + std::to_string(name.size()) + " bytes long, more than the " +
-                   std::to_string(LONGEST_MTOOLS_NAME) + " mtools writes";
         return "";
     }
 
@@ -339,8 +332,7 @@ public:
                 if (!asked && instead.empty()) instead = e.name;
             }
             faults[i] = instead.empty() ? "mtools does not write this name on a FAT image"
-                                        : "mtools writes this name on a FAT image as " + quotedName(instead) +
-                                              ", not as it is";
+                                        : "mtools writes this name on a FAT image otherwise, as " + quotedName(instead);
         }
         close(scratch);
         return true;

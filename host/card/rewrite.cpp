@@ -127,14 +127,6 @@ bool rewriteFolder(Store& store, const FolderPlan& plan, bool& written, std::str
     }
     if (!store.sync(error)) return undo();
 
-    // Nothing counts before it is read back, whatever the commands said.
-    std::string differs;
-    if (!checkWritten(store, plan, made, differs, error)) return undo();
-    if (!differs.empty()) {
-        error = "the folder written anew is not what was to be written (" + differs + "): " + made +
-                "/ is removed again";
-        return undo();
-    }
     // What it replaces is what was read: a change made meanwhile (by hand or
     // by another program) is not lost.
     std::vector<Entry> now;
@@ -146,6 +138,14 @@ bool rewriteFolder(Store& store, const FolderPlan& plan, bool& written, std::str
                     "), so it is not replaced: run this again";
             return undo();
         }
+    }
+    // Nothing counts before it is read back, whatever the commands said.
+    std::string differs;
+    if (!checkWritten(store, plan, made, differs, error)) return undo();
+    if (!differs.empty()) {
+        error = "the folder written anew is not what was to be written (" + differs + "): " + made +
+                "/ is removed again";
+        return undo();
     }
     if (stopped("it replaced " + folder + "/")) return undo();
 

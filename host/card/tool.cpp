@@ -141,14 +141,23 @@ void pathsOf(const std::string& prefix, const std::vector<Entry>& entries, std::
 }
 
 // The first entry of a folder's listing (folders whole) that the card
-// cannot copy as it is, with why; "" when there is none.
-std::string faultIn(const std::string& prefix, const std::vector<Entry>& entries) {
+// cannot copy as it is; null when there is none.
+const Entry* faultIn(const std::string& prefix, const std::vector<Entry>& entries, std::string& path) {
     for (const Entry& e : entries) {
-        if (!e.fault.empty()) return quotedName(prefix + e.name) + ": " + e.fault;
-        std::string inside = faultIn(prefix + e.name + "/", e.inside);
-        if (!inside.empty()) return inside;
+        path = prefix + e.name;
+        if (!e.fault.empty()) return &e;
+        if (const Entry* inside = faultIn(path + "/", e.inside, path)) return inside;
     }
-    return "";
+    return nullptr;
+}
+
+// A folder that cannot be written anew for one of its entries: the reason
+// first, then the entry, whose name may be long.
+void refuseFolder(const std::string& folder, const std::string& why, const std::string& path, const std::string& more,
+                  std::ostream& err) {
+    err << "pointchip-card: " << folder << "/ cannot be written anew on this card, as " << why << ": "
+        << quotedName(path) << more << ". Rename it or move it away on a computer, then run this again. Nothing was "
+        << "changed.\n";
 }
 
 }  // namespace
@@ -226,10 +235,10 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!o.programs.empty() && programs.empty() && !o.tidy) continue;
         std::string notFolder = store->notAFolder(folder);
         if (!notFolder.empty()) {
-            err << "pointchip-card: " << folder << " on the card is " << notFolder << ", not a folder: the console "
-                << "finds its " << (folder == std::string(GAME_FOLDERS[0]) ? "CHIP-8" : "SUPER-CHIP")
-                << " games in a folder " << folder << "/ at the card's root. Move " << quotedName(store->where() + "/" + folder)
-                << " away (or rename it), then run this again. Nothing was changed.\n";
+            err << "pointchip-card: " << folder << " on " << quotedName(store->where()) << " is " << notFolder
+                << ", not a folder: the console finds its "
+                << (folder == std::string(GAME_FOLDERS[0]) ? "CHIP-8" : "SUPER-CHIP") << " games in a folder " << folder
+                << "/ at the card's root; move it away (or rename it), then run this again. Nothing was changed.\n";
             return NOTHING;
         }
         std::vector<Entry> entries;
@@ -248,10 +257,9 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
                    store->read(std::string(folder) + "/" + name, bytes, ignored) && bytes == p.bytes;
         };
         FolderPlan plan = planFolder(folder, exists, entries, programs, o.tidy, sameBytes);
-        std::string fault = plan.changed ? faultIn(std::string(folder) + "/", entries) : "";
-        if (!fault.empty()) {
-            err << "pointchip-card: " << folder << "/ cannot be written anew on this card: " << fault
-                << ". Rename or move it on a computer, then run this again. Nothing was changed.\n";
+        std::string faulty;
+        if (const Entry* e = plan.changed ? faultIn(std::string(folder) + "/", entries, faulty) : nullptr) {
+            refuseFolder(folder, e->fault + " (it could not be copied as it is)", faulty, "", err);
             return NOTHING;
         }
         // The names tried first where nothing is lost: a program whose name
@@ -277,9 +285,8 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
                 for (const Planned& p : plan.entries)
                     if (p.program && p.name == paths[i]) program = p.program;
                 if (!program) {
-                    err << "pointchip-card: " << folder << "/ cannot be written anew on this card: "
-                        << quotedName(std::string(folder) + "/" + paths[i]) << ": " << faults[i]
-                        << ". Rename or move it on a computer, then run this again. Nothing was changed.\n";
+                    refuseFolder(folder, "mtools would not copy the name of one of its entries as it is",
+                                 std::string(folder) + "/" + paths[i], " (" + faults[i] + ")", err);
                     return NOTHING;
                 }
                 given.refused.push_back({program->path, faults[i]});
