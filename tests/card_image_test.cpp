@@ -165,9 +165,11 @@ TEST_F(FatImage, AnInterruptedRunOnTwoRenames) {
     for (int n = 1; n < 40; n++) {
         std::string img = dir.path("stopped" + std::to_string(n) + ".raw");
         fs::copy_file(base, img);
-        // Killed, it leaves its temporary folder: in this test's.
+        // Killed, it leaves nothing in the temporary folder: it puts nothing there.
+        Card tmp("tmp");
         ToolRun run = runTool({"--image", img, dir.path("in")},
-                              {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n), "TMPDIR=" + dir.root});
+                              {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n), "TMPDIR=" + tmp.root});
+        EXPECT_TRUE(fs::is_empty(tmp.root)) << n;
         if (run.status == 0) break;
         stops++;
         ASSERT_EQ(run.status, 128 + 9) << n << ": " << run.err;

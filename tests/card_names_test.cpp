@@ -6,6 +6,8 @@
 // image alike.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +80,53 @@ TEST_F(FatImage, NamesComeBackAsTheyWereGiven) {
     std::map<std::string, std::string> now = imageSnapshot(img);
     EXPECT_EQ(now.count("CHIP8/\xC3\xA9mile.ch8"), 0u);
     EXPECT_EQ(now["CHIP8/\xC3\x89mile.ch8"], std::string("\x12\x20", 2));
+}
+
+// Entries of an image that mtools would not copy as they are: a name over
+// the 255 bytes it reads (as long names go up to 255 characters) and a
+// short name alone in a DOS code page (as older writers left "émile.ch8",
+// which mtools with its ASCII code page does not see at all). The folder is
+// refused before anything is written, the reason first, and the image stays
+// as it was.
+TEST_F(FatImage, EntriesMtoolsCannotCopyStopTheFolderBeforeAnything) {
+    std::string longName;
+    for (int i = 0; i < 128; i++) longName += "\xC3\xA9";
+    longName += ".ch8";  // 260 bytes: mtools keeps it badly, and cannot read back what it kept
+    struct Case {
+        std::string name, says;
+    } cases[] = {
+        {longName, "mtools would not copy the name of one of its entries as it is: \"CHIP8/\\xC3\\xA9"},
+        {"\xC3\xA9mile.ch8", "the name of an entry is a DOS short name alone, in a code page"},
+    };
+    dir.add("in/pong.ch8", JUMP);
+    dir.add("f", JUMP);
+    for (const Case& c : cases) {
+        std::string img = image("entries.raw");
+        // mtools' own default code page makes "émile.ch8" a short name alone.
+        mtools({"mmd", "-i", img, "::/CHIP8"});
+        mtools({"mcopy", "-i", img, dir.path("f"), "::/CHIP8/" + c.name});
+        mtools({"mcopy", "-i", img, dir.path("f"), "::/CHIP8/zebra.ch8"});
+        std::vector<std::string> made = imageFolder(img, "CHIP8");
+        if (std::find(made.begin(), made.end(), c.name) != made.end() && c.name != longName) {
+            std::cout << "this mtools gives \"\xC3\xA9mile.ch8\" a long name: nothing to try\n";
+            continue;
+        }
+        std::vector<unsigned char> before = readFile(img);
+        ToolRun run = runTool({"--image", img, dir.path("in")});
+        if (run.status == 0 && c.name == longName) {
+            // An mtools that copies such names: then it is copied as it is.
+            EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"pong.ch8", "zebra.ch8", longName}));
+            continue;
+        }
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find("CHIP8/ cannot be written anew on this card, as " + c.says), std::string::npos) << run.err;
+        // The whole message, not cut off.
+        EXPECT_NE(run.err.find(". Rename it or move it away on a computer, then run this again. Nothing was changed.\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(readFile(img) == before);
+        std::remove(img.c_str());
+    }
 }
 
 // A card folder or an image, made and read the same way in a test.

@@ -20,7 +20,7 @@
 
 #include "command.h"
 #include "failure.h"
-#include "fat.h"
+#include "fat_reader.h"
 #include "lock.h"
 #include "quote.h"
 #include "rules.h"

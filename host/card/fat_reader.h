@@ -2,8 +2,8 @@
 // sector, its FAT and its folders' entries with their long names, and the
 // bytes of its files. Read only: an image is written through mtools, and
 // read here to see what mtools did.
-#ifndef POINTCHIP_CARD_FAT_H
-#define POINTCHIP_CARD_FAT_H
+#ifndef POINTCHIP_CARD_FAT_READER_H
+#define POINTCHIP_CARD_FAT_READER_H
 
 #include <stdint.h>
 

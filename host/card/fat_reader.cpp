@@ -1,4 +1,4 @@
-#include "fat.h"
+#include "fat_reader.h"
 
 #include "quote.h"
 #include "rules.h"
