@@ -284,6 +284,18 @@ TEST_F(Plan, PastFortyTheProgramsLastInNameOrderAreLeftOut) {
     EXPECT_EQ(over.entries.size(), 42u);
     EXPECT_EQ(over.leftOut.size(), 1u);
     EXPECT_NE(over.said.back().find("holds 42 entries the console would list; it lists the first 40"), std::string::npos);
+
+    // There, a program that replaces an entry takes its place: neither is
+    // lost for the room that the folder does not have.
+    given.clear();
+    program("old10.ch8", {0x12, 0x7E});
+    card::FolderPlan replacing = plan();
+    EXPECT_EQ(replacing.entries.size(), 42u);
+    EXPECT_TRUE(replacing.leftOut.empty());
+    auto old10 = std::find_if(replacing.entries.begin(), replacing.entries.end(),
+                              [](const card::Planned& e) { return e.name == "old10.ch8"; });
+    ASSERT_NE(old10, replacing.entries.end());
+    EXPECT_EQ(old10->program, &given[0]);
 }
 
 }  // namespace

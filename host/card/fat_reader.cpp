@@ -1,5 +1,7 @@
 #include "fat_reader.h"
 
+#include <unordered_set>
+
 #include "quote.h"
 #include "rules.h"
 
@@ -159,11 +161,12 @@ bool FatReader::next(uint32_t cluster, uint32_t& following, std::string& error) 
     return true;
 }
 
-bool FatReader::chain(uint32_t first, std::vector<uint32_t>& clusters, std::string& error) {
+bool FatReader::chain(uint32_t first, uint64_t most, std::vector<uint32_t>& clusters, std::string& error) {
     clusters.clear();
+    std::unordered_set<uint32_t> seen;
     uint32_t end = volume_.bits == 32 ? 0x0FFFFFF8 : volume_.bits == 16 ? 0xFFF8 : 0xFF8;
-    for (uint32_t c = first; c < end;) {
-        if (c < 2 || c >= volume_.clusters + 2 || clusters.size() > volume_.clusters) {
+    for (uint32_t c = first; c < end && clusters.size() < most;) {
+        if (c < 2 || c >= volume_.clusters + 2 || !seen.insert(c).second) {
             error = "its FAT is damaged (cluster " + std::to_string(first) +
                     "'s chain leads off the clusters or round in a loop): check it with fsck.fat";
             return false;
@@ -185,8 +188,10 @@ bool FatReader::folderBytes(uint32_t cluster, std::vector<unsigned char>& bytes,
         }
         return true;
     }
+    // A folder holds at most 65536 entries of 32 bytes.
     std::vector<uint32_t> clusters;
-    if (!chain(cluster ? cluster : (uint32_t)volume_.rootCluster, clusters, error)) return false;
+    if (!chain(cluster ? cluster : (uint32_t)volume_.rootCluster, (2u << 20) / volume_.clusterBytes() + 1, clusters, error))
+        return false;
     for (uint32_t c : clusters)
         for (unsigned i = 0; i < volume_.clusterSectors; i++) {
             const unsigned char* b;
@@ -299,9 +304,9 @@ bool FatReader::find(const std::string& path, FatEntry& entry, std::string& erro
 bool FatReader::readFile(const FatEntry& file, const std::function<void(const unsigned char*, size_t)>& sink,
                          std::string& error) {
     if (file.size == 0) return true;
-    std::vector<uint32_t> clusters;
-    if (!chain(file.cluster, clusters, error)) return false;
     uint64_t clusterBytes = volume_.clusterBytes(), left = file.size;
+    std::vector<uint32_t> clusters;
+    if (!chain(file.cluster, (left + clusterBytes - 1) / clusterBytes, clusters, error)) return false;
     if (clusters.size() < (left + clusterBytes - 1) / clusterBytes) {
         error = "its FAT holds fewer clusters than the file's size needs: check it with fsck.fat";
         return false;

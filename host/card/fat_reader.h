@@ -72,7 +72,8 @@ public:
 private:
     bool sector(uint64_t number, const unsigned char*& bytes, std::string& error);
     bool next(uint32_t cluster, uint32_t& following, std::string& error);
-    bool chain(uint32_t first, std::vector<uint32_t>& clusters, std::string& error);
+    // The chain of clusters from `first`, at most `most` of them.
+    bool chain(uint32_t first, uint64_t most, std::vector<uint32_t>& clusters, std::string& error);
     bool folderBytes(uint32_t cluster, std::vector<unsigned char>& bytes, std::string& error);
 
     Read read_;

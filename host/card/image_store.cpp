@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "command.h"
 #include "failure.h"
 #include "fat_reader.h"
@@ -154,7 +156,8 @@ public:
 
     bool list(const std::string& folder, std::vector<Entry>& entries, std::string& error) override {
         fat_.refresh();
-        return listed(folder, entries, 0, error);
+        std::set<uint32_t> seen;
+        return listed(folder, entries, 0, seen, error);
     }
 
     bool read(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) override {
@@ -339,7 +342,11 @@ public:
     }
 
 private:
-    bool listed(const std::string& folder, std::vector<Entry>& entries, int depth, std::string& error) {
+    // `seen`: the folders listed so far, by their first cluster; a folder met
+    // twice is a damaged file system (two entries for one folder, or one
+    // that leads back to a folder it is in).
+    bool listed(const std::string& folder, std::vector<Entry>& entries, int depth, std::set<uint32_t>& seen,
+                std::string& error) {
         entries.clear();
         std::vector<FatEntry> found;
         std::string why;
@@ -363,7 +370,12 @@ private:
                             std::to_string(DEEPEST) + " deep (or in a loop: check the image with fsck.fat)";
                     return false;
                 }
-                if (!listed(folder + "/" + f.name, e.inside, depth + 1, error)) return false;
+                if (!seen.insert(f.cluster).second) {
+                    error = "cannot read " + quotedName(image_ + "::/" + folder + "/" + f.name) +
+                            ": the image's folders are cross-linked; check it with fsck.fat";
+                    return false;
+                }
+                if (!listed(folder + "/" + f.name, e.inside, depth + 1, seen, error)) return false;
             }
             entries.push_back(e);
         }

@@ -54,6 +54,7 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
     for (const Program* p : given) {
         std::string shown = quotedName(p->path);
         std::string name = p->name, said;
+        bool grows = true;
         if (name.size() <= LONGEST_NAME) {
             if (holdsSame(name, *p)) {
                 plan.said.push_back(onCard(holding(name)->name) + " is " + shown + " already");
@@ -70,6 +71,7 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
                 continue;
             }
             said = old == plan.entries.end() ? "adds " + shown : "replaces " + onCard(old->name) + " with " + shown;
+            grows = old == plan.entries.end() || !listedName(*old);
             if (old != plan.entries.end()) plan.entries.erase(old);
         } else {
             // A run before may have put it on the card under a shortened name.
@@ -86,7 +88,8 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
             said = "adds " + shown + " as " + onCard(name) + ", its name cut to " + std::to_string(LONGEST_NAME) +
                    " bytes";
         }
-        plan.entries.push_back({name, "", p, Entry{name, Entry::FILE, (long long)p->bytes.size()}, said});
+        plan.entries.push_back({name, "", p, Entry{name, Entry::FILE, (long long)p->bytes.size()}, said,
+                                grows && name.size() <= LONGEST_NAME});
     }
 
     std::stable_sort(plan.entries.begin(), plan.entries.end(), [](const Planned& a, const Planned& b) {
@@ -94,10 +97,11 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
     });
 
     // The console lists 40: the programs given last in name order make room.
+    // A program that replaces an entry takes its place, and none more.
     auto listed = [&] { return std::count_if(plan.entries.begin(), plan.entries.end(), listedName); };
     while (listed() > MOST_ENTRIES) {
         auto last = std::find_if(plan.entries.rbegin(), plan.entries.rend(),
-                                 [](const Planned& p) { return p.program && listedName(p); });
+                                 [](const Planned& p) { return p.program && p.grows; });
         if (last == plan.entries.rend()) break;
         plan.leftOut.push_back(
             {last->program->path, "past the " + std::to_string(MOST_ENTRIES) + " entries " + folder + "/ lists"});

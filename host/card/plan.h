@@ -18,6 +18,7 @@ struct Planned {
     const Program* program = nullptr;  // the program given
     Entry entry;                       // as it will be
     std::string said;                  // what adding the program does
+    bool grows = false;                // the program adds a name the console lists (it replaces none)
 };
 
 struct FolderPlan {
