@@ -315,4 +315,29 @@ TEST_F(FatImage, OnAMountedFatFileSystem) {
         << check.out;
 }
 
+// Through the kernel's FAT calls on a mount, as on an image, the FAT
+// attributes are kept.
+TEST_F(FatImage, OnAMountedFatFileSystemTheAttributesAreKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a FAT image needs root";
+    std::string img = image("attributes.raw"), mnt = dir.path("mnt"), out, err;
+    dir.add("f", JUMP);
+    mtools({"mmd", "-i", img, "::/CHIP8", "::/CHIP8/Saves"});
+    for (const char* name : {"ro.ch8", "hidden.ch8", "Saves/slot1"})
+        mtools({"mcopy", "-i", img, dir.path("f"), std::string("::/CHIP8/") + name});
+    mtools({"mattrib", "-i", img, "+r", "::/CHIP8/ro.ch8"});
+    mtools({"mattrib", "-i", img, "+h", "::/CHIP8/hidden.ch8"});
+    mtools({"mattrib", "-i", img, "+h", "::/CHIP8/Saves"});
+    fs::create_directories(mnt);
+    if (card::runCommand({"mount", "-o", "loop", img, mnt}, out, err) != 0)
+        GTEST_SKIP() << "cannot mount a FAT image here: " << err.substr(0, err.find('\n'));
+    dir.add("in/new.ch8", {0x12, 0x02});
+    ToolRun run = runTool({mnt, dir.path("in")});
+    card::runCommand({"umount", mnt}, out, err);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(imageAttributes(img, "CHIP8/ro.ch8"), "RA");
+    EXPECT_EQ(imageAttributes(img, "CHIP8/hidden.ch8"), "HA");
+    EXPECT_EQ(imageAttributes(img, "CHIP8/Saves"), "H");
+    EXPECT_EQ(imageFile(img, "CHIP8/new.ch8"), std::string("\x12\x02", 2));
+}
+
 }  // namespace

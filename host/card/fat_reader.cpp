@@ -1,5 +1,7 @@
 #include "fat_reader.h"
 
+#include <string.h>
+
 #include <unordered_set>
 
 #include "quote.h"
@@ -149,11 +151,18 @@ bool FatReader::sector(uint64_t number, const unsigned char*& bytes, std::string
 // The FAT's entry for `cluster` (entry 1 too, for its flags).
 bool FatReader::next(uint32_t cluster, uint32_t& following, std::string& error) {
     uint64_t offset = volume_.bits == 12 ? cluster + cluster / 2 : (uint64_t)cluster * (volume_.bits / 8);
+    unsigned width = volume_.bits == 32 ? 4 : 2;
     unsigned char raw[4] = {0, 0, 0, 0};
-    for (unsigned i = 0; i < (volume_.bits == 32 ? 4u : 2u); i++) {
-        const unsigned char* s;
-        if (!sector(volume_.reservedSectors + (offset + i) / volume_.sectorBytes, s, error)) return false;
-        raw[i] = s[(offset + i) % volume_.sectorBytes];
+    const unsigned char* s;
+    if (offset % volume_.sectorBytes + width <= volume_.sectorBytes) {
+        if (!sector(volume_.reservedSectors + offset / volume_.sectorBytes, s, error)) return false;
+        memcpy(raw, s + offset % volume_.sectorBytes, width);
+    } else {
+        // A FAT12 entry across two sectors.
+        for (unsigned i = 0; i < width; i++) {
+            if (!sector(volume_.reservedSectors + (offset + i) / volume_.sectorBytes, s, error)) return false;
+            raw[i] = s[(offset + i) % volume_.sectorBytes];
+        }
     }
     uint32_t value = get32(raw);
     following = volume_.bits == 32 ? value & 0x0FFFFFFF : volume_.bits == 16 ? value & 0xFFFF

@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -78,7 +78,7 @@ private:
 
     Read read_;
     FatVolume volume_;
-    std::map<uint64_t, std::vector<unsigned char>> sectors_;
+    std::unordered_map<uint64_t, std::vector<unsigned char>> sectors_;
 };
 
 // The entries of a folder's bytes (32 bytes an entry), as `list` gives them.
