@@ -1,11 +1,11 @@
 #include "tool.h"
 
 #include <algorithm>
-#include <map>
 
 #include "check.h"
 #include "lock.h"
 #include "plan.h"
+#include "prepare.h"
 #include "programs.h"
 #include "quote.h"
 #include "rewrite.h"
@@ -34,7 +34,8 @@ const char* cardUsage() {
            "                Thumbs.db, ...) from CHIP8/ and SCHIP/, where they are listed\n"
            "  --image FILE  the card is a FAT image file, written with mtools; a FILE that\n"
            "                does not exist is made, 64 MiB, FAT32 (with mkfs.fat)\n"
-           "  --wait SECONDS  how long to wait for another run of pointchip-card on the\n"
+           "  --wait SECONDS\n"
+           "                how long to wait for another run of pointchip-card on the\n"
            "                same card to end (default 60; 0: refuse at once)\n"
            "  --help        show this text\n"
            "\n"
@@ -127,41 +128,6 @@ long long bytesOf(const FolderPlan& plan, long long cluster) {
 
 }  // namespace
 
-namespace {
-
-// The paths of a folder written anew, inside it, in the order they are
-// made: each entry, and what a folder copied holds after it.
-void pathsOf(const std::string& prefix, const std::vector<Entry>& entries, std::vector<std::string>& paths,
-             std::vector<const Entry*>* top) {
-    for (const Entry& e : entries) {
-        paths.push_back(prefix + e.name);
-        if (top) top->push_back(&e);
-        pathsOf(prefix + e.name + "/", e.inside, paths, nullptr);
-    }
-}
-
-// The first entry of a folder's listing (folders whole) that the card
-// cannot copy as it is; null when there is none.
-const Entry* faultIn(const std::string& prefix, const std::vector<Entry>& entries, std::string& path) {
-    for (const Entry& e : entries) {
-        path = prefix + e.name;
-        if (!e.fault.empty()) return &e;
-        if (const Entry* inside = faultIn(path + "/", e.inside, path)) return inside;
-    }
-    return nullptr;
-}
-
-// A folder that cannot be written anew for one of its entries: the reason
-// first, then the entry, whose name may be long.
-void refuseFolder(const std::string& folder, const std::string& why, const std::string& path, const std::string& more,
-                  std::ostream& err) {
-    err << "pointchip-card: " << folder << "/ cannot be written anew on this card, as " << why << ": "
-        << quotedName(path) << more << ". Rename it or move it away on a computer, then run this again. Nothing was "
-        << "changed.\n";
-}
-
-}  // namespace
-
 int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options o;
     std::string error;
@@ -230,70 +196,11 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         std::vector<const Program*> programs;
         for (const Program& p : given.programs)
             if (p.folder == folder) programs.push_back(&p);
-        bool exists = store->hasFolder(folder);
-        if (!exists && programs.empty()) continue;
-        if (!o.programs.empty() && programs.empty() && !o.tidy) continue;
-        std::string notFolder = store->notAFolder(folder);
-        if (!notFolder.empty()) {
-            err << "pointchip-card: " << folder << " on " << quotedName(store->where()) << " is " << notFolder
-                << ", not a folder: the console finds its "
-                << (folder == std::string(GAME_FOLDERS[0]) ? "CHIP-8" : "SUPER-CHIP") << " games in a folder " << folder
-                << "/ at the card's root; move it away (or rename it), then run this again. Nothing was changed.\n";
-            return NOTHING;
-        }
-        std::vector<Entry> entries;
-        if (exists && !store->list(folder, entries, error)) {
-            err << "pointchip-card: " << error << "\n";
-            return NOTHING;
-        }
-        std::map<std::string, long long> sizes;
-        for (const Entry& e : entries)
-            if (e.kind == Entry::FILE) sizes[e.name] = e.size;
-        auto sameBytes = [&](const std::string& name, const Program& p) {
-            auto size = sizes.find(name);
-            std::vector<unsigned char> bytes;
-            std::string ignored;
-            return size != sizes.end() && size->second == (long long)p.bytes.size() &&
-                   store->read(std::string(folder) + "/" + name, bytes, ignored) && bytes == p.bytes;
-        };
-        FolderPlan plan = planFolder(folder, exists, entries, programs, o.tidy, sameBytes);
-        std::string faulty;
-        if (const Entry* e = plan.changed ? faultIn(std::string(folder) + "/", entries, faulty) : nullptr) {
-            refuseFolder(folder, e->fault + " (it could not be copied as it is)", faulty, "", err);
-            return NOTHING;
-        }
-        // The names tried first where nothing is lost: a program whose name
-        // this card would not hold as it is goes out, before anything is
-        // written.
-        if (plan.changed) {
-            std::vector<std::string> paths, faults;
-            for (const Planned& p : plan.entries) {
-                paths.push_back(p.name);
-                const Entry* source = nullptr;
-                for (const Entry& e : entries)
-                    if (!p.program && e.name == p.from) source = &e;
-                if (source) pathsOf(p.name + "/", source->inside, paths, nullptr);
-            }
-            if (!store->rehearse(paths, faults, error)) {
-                err << "pointchip-card: " << folder << "/ cannot be written anew: " << error << "\n";
-                return NOTHING;
-            }
-            std::vector<const Program*> kept = programs;
-            for (size_t i = 0; i < paths.size(); i++) {
-                if (faults[i].empty()) continue;
-                const Program* program = nullptr;
-                for (const Planned& p : plan.entries)
-                    if (p.program && p.name == paths[i]) program = p.program;
-                if (!program) {
-                    refuseFolder(folder, "mtools would not copy the name of one of its entries as it is",
-                                 std::string(folder) + "/" + paths[i], " (" + faults[i] + ")", err);
-                    return NOTHING;
-                }
-                given.refused.push_back({program->path, faults[i]});
-                printRefusals({given.refused.back()}, "left out", err);
-                kept.erase(std::find(kept.begin(), kept.end(), program));
-            }
-            if (kept.size() != programs.size()) plan = planFolder(folder, exists, entries, kept, o.tidy, sameBytes);
+        FolderPlan plan;
+        switch (prepareFolder(*store, folder, programs, !o.programs.empty(), o.tidy, plan, given.refused, err)) {
+        case Prepared::SKIPPED: continue;
+        case Prepared::REFUSED: return NOTHING;
+        case Prepared::PLANNED: break;
         }
         plans.push_back(plan);
         leftOut.insert(leftOut.end(), plans.back().leftOut.begin(), plans.back().leftOut.end());
