@@ -426,6 +426,7 @@ TEST(BadInput, ProgramThatCannotBePlayed) {
     card.add("a.ch8", LIGHTS_A_ROW);
     card.add("b.ch8", LIGHTS_A_ROW);
     card.add("large.ch8", std::vector<unsigned char>(3585, 0x12));
+    card.add("empty.ch8", {});
     card.folder("folder.ch8");
     ASSERT_EQ(mkfifo(card.path("fifo.ch8").c_str(), 0644), 0);
     ASSERT_EQ(symlink("nowhere.ch8", card.path("dangling.ch8").c_str()), 0);
@@ -455,6 +456,8 @@ TEST(BadInput, ProgramThatCannotBePlayed) {
         {{card.path("loop.ch8")}, cannotRead(card.path("loop.ch8"), "Too many levels of symbolic links")},
         {{card.path("a.ch8/b.ch8")}, cannotRead(card.path("a.ch8/b.ch8"), "Not a directory")},
         {{longName}, cannotRead(longName, "File name too long")},
+        {{card.path("empty.ch8")},
+         "cannot play the program \"" + card.path("empty.ch8") + "\": it is empty, there is nothing to play\n"},
         {{card.path("large.ch8")}, tooLarge(card.path("large.ch8"), "3585")},
         {{card.path("huge.ch8")}, tooLarge(card.path("huge.ch8"), "100000000")},
         {{card.path("a.ch8"), card.path("b.ch8")},
