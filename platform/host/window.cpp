@@ -74,6 +74,35 @@ void fail(const char* what) {
     exit(1);
 }
 
+// A name from the environment for a message: in double quotes, each byte
+// that is not printable ASCII as \xNN.
+std::string quotedEnv(const char* value) {
+    std::string out = "\"";
+    for (const unsigned char* p = (const unsigned char*)value; *p; p++) {
+        if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\') {
+            out += (char)*p;
+        } else {
+            char hex[5];
+            snprintf(hex, sizeof hex, "\\x%02X", *p);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+// Why no display could be had: the displays the environment names could
+// not be opened, or it names none.
+std::string noDisplay() {
+    std::vector<std::string> named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = getenv(variable);
+        if (value && *value) named.push_back(quotedEnv(value) + " named by " + variable);
+    }
+    if (named.empty()) return "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    if (named.size() == 1) return "cannot open the display " + named[0];
+    return "cannot open the display " + named[0] + ", nor the display " + named[1];
+}
+
 // SDL_Init, with whatever the libraries under SDL print on the way (such as
 // a display server's complaint about the environment) kept off stderr: what
 // went wrong is told by SDL_GetError.
@@ -220,11 +249,15 @@ bool isOpen() { return sdlWindow != nullptr; }
 void open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     atexit(closeWindow);
-    if (initQuietly() != 0) fail("no display");
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (initQuietly() != 0) {
+        if (!asked) SDL_SetError("%s", noDisplay().c_str());
+        fail("no display");
+    }
     // SDL falls back to drivers that show nothing; only asked for, they serve.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!getenv("SDL_VIDEODRIVER") && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
-        SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY are not set)");
+    if (!asked && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
+        SDL_SetError("%s", noDisplay().c_str());
         fail("no display");
     }
     int scale = startScale();
