@@ -156,7 +156,7 @@ bool checkOptions(Options& o, std::string& error) {
         error = "--schip is for a program given on the command line";
         return false;
     } else {
-        if (o.config.card.empty()) o.config.card = defaultCard();
+        if (o.config.card.empty() && !findDemoCard(o.config.card, error)) return false;
         if (!checkCardFolder(o.config.card, error)) return false;
     }
     if (!o.input.empty()) {
