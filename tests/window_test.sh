@@ -7,7 +7,8 @@
 # larger window, fullscreen that cannot take, the keyboard's keypad (the
 # pointer back at the mouse once its key is let go), Quit; without --scale,
 # the picture filling a larger window; and a scale too large for the screen
-# bounded to it, in a window titled with a UTF-8 name as it is.
+# bounded to it, in a window titled with a UTF-8 name as it is; a window of
+# 32767 by 32767 showing the picture at scale 16, centred on black.
 #   window_test.sh POINTCHIP WINDOW_CHECK
 set -uo pipefail
 BIN=$1
@@ -171,6 +172,52 @@ status=$?
 [ $status = 143 ] || fail "pointchip ended with status $status on SIGTERM: $(cat "$TMP/out.log")"
 [ -s "$TMP/out.log" ] && fail "pointchip printed: $(cat "$TMP/out.log")"
 
+# A window of 32767 by 32767 (no window manager stops it: xdotool resizes it
+# directly) shows the frame at the largest scale, 16, centred on black,
+# without a picture of the window's size: the process lives on, and the
+# screen shows what the window's middle, moved onto it, and its corner hold.
+# The window's picture is at (11263, 12543) in it; moved to (-11163, -12443)
+# its top left is on the screen at (100, 100): the game screen's white and
+# the display's black corner at frame (60, 60). Back at 1400 by 1000, the
+# picture fills it again.
+# check_screen ARGS...: the screen captured, compared with the screenshot
+# (window_check ARGS SCREEN SHOT), retried as check_window is.
+check_screen() {
+    for attempt in 1 2 3 4 5; do
+        rm -f "$SHOT"
+        xwd -silent -root -out "$TMP/screen.xwd" || fail "xwd failed"
+        kill -USR1 "$APP"
+        for _ in $(seq 50); do [ -s "$SHOT" ] && break; sleep 0.05; done
+        sleep 0.1
+        "$CHECK" "$@" "$TMP/screen.xwd" "$SHOT" && return 0
+        sleep 0.3
+    done
+    return 1
+}
+"$BIN" --card "$TMP/card" --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
+APP=$!
+PIDS+=($APP)
+WIN=$(timeout 20 xdotool search --sync --name 'pointchip$' | head -1)
+[ -n "$WIN" ] || fail "no window appeared: $(cat "$TMP/out.log")"
+sleep 0.5
+xdotool windowfocus "$WIN" 2>/dev/null
+xdotool key --clearmodifiers Return
+sleep 0.3
+xdotool windowmove "$WIN" -11163 -12443 windowsize "$WIN" 32767 32767
+sleep 0.5
+kill -0 "$APP" 2>/dev/null || fail "pointchip ended in a window of 32767 by 32767: $(cat "$TMP/out.log")"
+check_screen --at 16 100 100 || fail "a window of 32767 by 32767 does not show the picture at scale 16 in its middle"
+xdotool windowmove "$WIN" 0 0
+sleep 0.5
+check_screen --at 16 11263 12543 || fail "a window of 32767 by 32767 is not black in its corner"
+xdotool windowsize "$WIN" 1400 1000
+sleep 0.5
+check_window --fill || fail "back at 1400 by 1000 the picture does not fill the window"
+kill -TERM "$APP"
+wait "$APP"
+status=$?
+[ $status = 143 ] || fail "pointchip ended with status $status after the window of 32767 by 32767: $(cat "$TMP/out.log")"
+
 # --scale 16 would be a window of 10240 by 7680: on this screen of 1400 by
 # 1000 it starts at scale 2, saying so, the picture whole in it. Its game's
 # name is UTF-8, and the title shows it as it is.
@@ -192,4 +239,4 @@ title=$(xprop -id "$WIN" -notype _NET_WM_NAME)
 [ "$title" = "_NET_WM_NAME = \"$NAME - pointchip\"" ] || fail "the window's title is $title"
 kill -TERM "$APP"
 wait "$APP"
-echo "PASS: window named for its game, with its icon and least size; it shows the screenshot, key 5 taken by the pointer and F by the keyboard, the pointer back at the mouse after, scaled and centred in a larger window, whole when fullscreen does not take; Quit ended with status 0; without --scale the picture fills the window; --scale 16 bounded to the screen; a UTF-8 title as it is"
+echo "PASS: window named for its game, with its icon and least size; it shows the screenshot, key 5 taken by the pointer and F by the keyboard, the pointer back at the mouse after, scaled and centred in a larger window, whole when fullscreen does not take; Quit ended with status 0; without --scale the picture fills the window; a window of 32767 by 32767 showing the picture at scale 16, centred on black; --scale 16 bounded to the screen; a UTF-8 title as it is"
