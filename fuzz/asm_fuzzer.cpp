@@ -11,16 +11,7 @@
 #include <string_view>
 
 #include "asm.h"
-
-namespace {
-
-void check(bool holds, const char* what, const std::string& detail) {
-    if (holds) return;
-    fprintf(stderr, "asm_fuzzer: %s: %s\n", what, detail.c_str());
-    abort();
-}
-
-}  // namespace
+#include "harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view source((const char*)data, size);

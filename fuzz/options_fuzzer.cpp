@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "numbers.h"
 #include "options.h"
 #include "output.h"
@@ -29,31 +30,14 @@ const size_t MOST_ARGUMENTS = 64;
 
 std::string fixture;
 
-void check(bool holds, const char* what, const std::string& detail) {
-    if (holds) return;
-    fprintf(stderr, "options_fuzzer: %s: %s\n", what, detail.c_str());
-    abort();
-}
-
-void printable(const std::string& message) {
-    for (unsigned char c : message)
-        check(c >= 0x20 && c < 0x7F, "a message is printable ASCII", message);
-}
-
 void put(const std::string& name, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(fixture + "/" + name).parent_path());
     FILE* f = fopen((fixture + "/" + name).c_str(), "wb");
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) abort();
 }
 
-void removeFixture() { std::filesystem::remove_all(fixture); }
-
-void makeFixture() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pointchip-options-XXXXXX";
-    if (!mkdtemp(pattern.data())) abort();
-    fixture = pattern;
-    atexit(removeFixture);
+void makeFiles() {
+    fixture = makeFixture("options");
     put("card/CHIP8/game.ch8", "\x12\x00");
     put("card/SCHIP/game.sc8", "\x12\x00");
     std::filesystem::create_directories(fixture + "/card/CHIP8/folder");
@@ -104,7 +88,7 @@ bool placeOutput(std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (fixture.empty()) makeFixture();
+    if (fixture.empty()) makeFiles();
     std::vector<std::string> args = {"pointchip"};
     std::string arg;
     for (size_t i = 0; i <= size && args.size() <= MOST_ARGUMENTS; i++) {
@@ -123,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!parseOptions((int)args.size(), argv.data(), o, error)) {
         check(!error.empty(), "a refusal says why", "");
-        printable(error);
+        checkPrintable(error);
         return 0;
     }
     const host::Config& c = o.config;
@@ -137,14 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !placeOutput(o.text) || !placeOutput(o.trace))
         return 0;
     bool taken = checkOptions(o, error);
-    for (const std::string& warning : o.warnings) printable(warning);
+    for (const std::string& warning : o.warnings) checkPrintable(warning);
     Output screenshot("screenshot"), text("text"), trace("trace");
     if (taken) {
         taken = screenshot.prepare(o.screenshot, error) && text.prepare(o.text, error) && trace.prepare(o.trace, error);
     }
     if (!taken) {
         check(!error.empty(), "a refusal says why", "");
-        printable(error);
+        checkPrintable(error);
     }
     return 0;
 }

@@ -26,6 +26,7 @@
 
 #include <wiiuse/wpad.h>
 
+#include "harness.h"
 #include "host.h"
 #include "input.h"
 #include "library.h"
@@ -39,22 +40,6 @@ namespace {
 const int PASSES = 8;
 
 std::string fixture;
-
-void check(bool holds, const char* what, const std::string& detail) {
-    if (holds) return;
-    fprintf(stderr, "program_fuzzer: %s: %s\n", what, detail.c_str());
-    abort();
-}
-
-void removeFixture() { std::filesystem::remove_all(fixture); }
-
-void makeFixture() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pointchip-program-XXXXXX";
-    if (!mkdtemp(pattern.data())) abort();
-    fixture = pattern;
-    atexit(removeFixture);
-}
 
 // Writes the program file; false when no file of that name can be made.
 bool makeFile(const std::string& path, const uint8_t* bytes, size_t size) {
@@ -89,7 +74,7 @@ void resetSystem() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (fixture.empty()) makeFixture();
+    if (fixture.empty()) fixture = makeFixture("program");
     bool schip = size > 0 && (data[0] & 1);
     const uint8_t* rest = size > 0 ? data + 1 : data;
     size_t restSize = size > 0 ? size - 1 : 0;
@@ -111,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Options o;
     std::string error;
     if (!parseOptions((int)args.size(), argv.data(), o, error) || !checkOptions(o, error)) {
-        for (unsigned char c : error) check(c >= 0x20 && c < 0x7F, "a message is printable ASCII", error);
+        checkPrintable(error);
         if (made) unlink(path.c_str());
         return 0;
     }

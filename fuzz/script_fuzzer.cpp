@@ -11,24 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "numbers.h"
 #include "script.h"
-
-namespace {
-
-void check(bool holds, const char* what, const std::string& detail) {
-    if (holds) return;
-    fprintf(stderr, "script_fuzzer: %s: %s\n", what, detail.c_str());
-    abort();
-}
-
-bool printable(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 0x20 || c >= 0x7F) return false;
-    return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text((const char*)data, size);
@@ -36,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!parseScript(text, lines, error)) {
         check(error.rfind("line ", 0) == 0, "a refusal names its line", error);
-        check(printable(error), "a refusal is printable ASCII", error);
+        checkPrintable(error);
         return 0;
     }
     check(error.empty(), "a script taken says nothing", error);

@@ -3,7 +3,7 @@
 //   window_check WINDOW.xwd SHOT.png [X Y RRGGBB]...
 //   window_check --in WINDOW.xwd SHOT.png [X Y RRGGBB]...
 //   window_check --fill WINDOW.xwd SHOT.png [X Y RRGGBB]...
-//   window_check --at SCALE X Y SCREEN.xwd SHOT.png
+//   window_check --at=SCALE,X,Y SCREEN.xwd SHOT.png
 // The second form looks for the screenshot scaled by the largest whole
 // factor that fits the capture, centred, with black all around it; the
 // third for it as large as 4:3 allows, each pixel of the capture showing the
@@ -152,8 +152,9 @@ int checkPlaced(int scale, int x0, int y0, const char* screenPath, const char* s
 }
 
 int main(int argc, char** argv) {
-    if (argc == 7 && strcmp(argv[1], "--at") == 0)
-        return checkPlaced(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), argv[5], argv[6]);
+    int scale, x0, y0;
+    if (argc == 4 && sscanf(argv[1], "--at=%d,%d,%d", &scale, &x0, &y0) == 3)
+        return checkPlaced(scale, x0, y0, argv[2], argv[3]);
     bool in = argc >= 2 && strcmp(argv[1], "--in") == 0, fill = argc >= 2 && strcmp(argv[1], "--fill") == 0;
     if (argc >= 4 && (argc - 4) % 3 == 0 && (in || fill))
         return checkCentred(argv[2], argv[3], fill, (argc - 4) / 3, argv + 4);
