@@ -728,6 +728,29 @@ TEST(BadInput, OutputThatCannotBeOpenedForWriting) {
     }
 }
 
+// A file is replaced by a new one written beside it: its folder must be
+// one that can be written, for a file there already as for a new one (as
+// a user whom permissions bind).
+TEST(BadInput, OutputInAFolderThatCannotBeWritten) {
+    Deadline deadline(60);
+    Card card("read-only-folder");
+    card.add("out/shot.png", {'k'});
+    chmod(card.path("out/shot.png").c_str(), 0666);
+    chmod(card.path("out").c_str(), 0555);
+    AppRun run = runUnprivileged({"--headless", "--frames", "3", "--card", card.root, "--screenshot",
+                                  card.path("out/shot.png")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pointchip: cannot write the screenshot \"" + card.path("out/shot.png") +
+                           "\": Permission denied in its folder \"" + card.path("out") +
+                           "\" (it is replaced by a new file written beside it)\n");
+    run = runUnprivileged({"--headless", "--frames", "3", "--card", card.root, "--text", card.path("out/new.txt")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pointchip: cannot write the text \"" + card.path("out/new.txt") + "\": Permission denied\n");
+    chmod(card.path("out").c_str(), 0755);
+    EXPECT_EQ(readFile(card.path("out/shot.png")), std::vector<unsigned char>{'k'});
+    EXPECT_FALSE(std::filesystem::exists(card.path("out/new.txt")));
+}
+
 // A run refused before it starts, for any reason, leaves the files it was
 // to write as they were.
 TEST(BadInput, ARefusedRunTruncatesNothing) {

@@ -45,6 +45,11 @@
 #include "icon.h"
 #include "window_band.h"
 
+#if !SDL_VERSION_ATLEAST(2, 26, 0)
+// Before SDL 2.26 a window's size in pixels is its size.
+#define SDL_GetWindowSizeInPixels SDL_GetWindowSize
+#endif
+
 namespace {
 
 const int SCREEN_W = 640;
