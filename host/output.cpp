@@ -164,10 +164,10 @@ FILE* Output::open(std::string& error) {
         }
         struct stat old;
         if (fd >= 0 && stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-            // The old file's owner and group where the run may give them,
-            // and its mode.
-            if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, (uid_t)-1, old.st_gid) != 0) {
-            }
+            // The old file's owner and group where the run may give them
+            // (else its group alone, else the run's own stay), and its mode.
+            bool owned = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, (uid_t)-1, old.st_gid) == 0;
+            (void)owned;
             fchmod(fd, old.st_mode & 0777);
         }
     } else {
