@@ -10,26 +10,44 @@
 //   byte 9       how often the remote changes, and how many passes run
 //   bytes 10-    the program image, at most 3584 bytes, copied to 0x200
 //
-// Every input starts from a new platform and a fresh start-up, so an input
-// that fails fails the same way when it is run alone. No card is mounted:
-// the lists are empty and no game is selected, as on a console whose card
-// holds no games. (The link binds every fopen of the program to the card
-// once one is mounted, the fuzzer's own corpus and finding files included.)
+// Every input starts from the same state of the system, so that an input
+// that fails in the system fails the same way when it is run alone: the
+// state a start-up with no game leaves. No card is mounted: the lists are
+// empty and no game is selected, as on a console whose card holds no games.
+//
+// The platform is set up and the system started once per process, not once
+// per input: a start-up allocates and clears the frame buffers, which took a
+// third of every execution (with the sanitizers each buffer is mapped anew
+// and faulted in page by page). Between inputs the system's state is reset
+// as a start-up sets it, and the platform is brought back to where it was
+// after the first input's start: the remote's script from its start, the
+// same frame buffer on screen, and the retraces at a whole second, with the
+// headless clock started so that the system reads the same seconds as on a
+// fresh start. The drawing kit's record of what each frame buffer holds is
+// the last input's: it decides which rows the first frame paints again, not
+// what any pixel becomes.
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <vector>
 
+#include <gccore.h>
+#include <grrlib.h>
 #include <wiiuse/wpad.h>
 
+#include "devices.h"
 #include "host.h"
 #include "input.h"
 #include "library.h"
 #include "machine.h"
 #include "shell.h"
+
+// The platform's clock, which the system's time() is in the fuzz build.
+extern "C" time_t __wrap_time(time_t* t);
 
 namespace {
 
@@ -113,15 +131,65 @@ std::vector<host::ScriptLine> remoteScript(uint32_t seed, int speed, int passes,
 
 u8 byteAt(const uint8_t* data, size_t size, size_t i) { return i < size ? data[i] : 0; }
 
-void resetShell() {
+// The frame buffer on screen when each input starts.
+const void* restingBuffer = nullptr;
+
+// The system's state as a start-up with no game leaves it (resetEmu loads
+// nothing), on the game screen.
+void resetSystem() {
     gameCount = sGameCount = 0;
     gameNum = -1;
     sGame = 0;
+    resetEmu();
     scrNum = SCREEN_GAME;
+    running = 1;
     frameCt = fps = 0;
     wmX = wmY = 0;
     delayTimer = soundTimer = 0;
     memset(KEYPAD, 0, sizeof KEYPAD);
+    lastFrameTime = __wrap_time(NULL);
+    srand(__wrap_time(NULL));
+}
+
+const void* onScreen() {
+    const video::Framebuffer* fb = video::shown();
+    return fb ? fb->data : nullptr;
+}
+
+// The same frame buffer on screen after every input, and the retraces at a
+// whole second.
+void restPlatform() {
+    if (!restingBuffer) {
+        GRRLIB_Render();
+        restingBuffer = onScreen();
+    }
+    for (int i = 0; i < 2 && onScreen() != restingBuffer; i++) GRRLIB_Render();
+    while (host::retraces() % 60 != 0) VIDEO_WaitVSync();
+}
+
+// The first time: a new platform and a start-up. Every time: the state it
+// left.
+void startInput(const std::vector<host::ScriptLine>& script) {
+    host::Config& cfg = host::config();
+    static bool started = false;
+    if (!started) {
+        host::resetPlatform();
+        cfg = host::Config();
+        cfg.headless = true;
+        cfg.scripted = true;
+        startUp();
+        restPlatform();
+        started = true;
+    }
+    // The retraces go on from input to input: the script and the clock
+    // count from here, so that the system sees them as from retrace 0.
+    long long base = host::retraces();
+    cfg.clockStart = -base / 60;
+    cfg.script = script;
+    for (host::ScriptLine& line : cfg.script) line.frame += base;
+    wpad::reset();
+    WPAD_Init();
+    resetSystem();
 }
 
 }  // namespace
@@ -136,17 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned every = 1 + (shape & 7);
     int passes = MIN_PASSES * (1 + (shape >> 6));
 
-    // A new platform and the start-up of the system.
-    host::resetPlatform();
-    resetShell();
-    host::Config& cfg = host::config();
-    cfg.headless = true;
-    cfg.card.clear();
-    cfg.frames = -1;
-    cfg.clockStart = 0;
-    cfg.scripted = true;
-    cfg.script = remoteScript(seed, newSpeed, passes, every);
-    startUp();
+    startInput(remoteScript(seed, newSpeed, passes, every));
 
     // No game is selected: the reset loaded nothing, the image goes in here.
     size_t length = size > HEADER ? size - HEADER : 0;
@@ -165,5 +223,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         scrNum = SCREEN_GAME;
         gamePass(&spdLoop);
     }
+    restPlatform();
     return 0;
 }

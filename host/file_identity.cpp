@@ -61,6 +61,13 @@ FileIdentity identify(const std::string& path) {
     return id;
 }
 
+std::string whereWritten(const std::string& path) {
+    char real[PATH_MAX];
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return realpath(path.c_str(), real) ? real : "";
+    return identify(path).resolved;
+}
+
 FileIdentity identifyOpen(int fd) {
     FileIdentity id;
     struct stat st;

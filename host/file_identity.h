@@ -23,6 +23,10 @@ struct FileIdentity {
 };
 
 FileIdentity identify(const std::string& path);
+// The real path of the file a write through `path` lands in: links
+// followed to the file they end at, or, for a file not made yet, to where
+// it would be made. Empty when its folder is not there.
+std::string whereWritten(const std::string& path);
 // The identity of an open file.
 FileIdentity identifyOpen(int fd);
 // Both name one file: the same file where both exist, the same resolved

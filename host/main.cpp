@@ -39,7 +39,7 @@ void writeScreenshot() {
     std::string why;
     if (!writePng(file, host::screenPicture(), 640, 480, why)) {
         bool dropped = ferror(file) && screenshot.dropped(errno);
-        fclose(file);
+        screenshot.discard(file);
         if (!dropped) report(screenshot.failure(why));
         return;
     }
@@ -56,7 +56,7 @@ void writeText() {
     std::string shown = host::screenText();
     if (fwrite(shown.data(), 1, shown.size(), file) != shown.size()) {
         int err = errno;
-        fclose(file);
+        text.discard(file);
         if (!text.dropped(err)) report(text.failure(err));
         return;
     }

@@ -115,23 +115,23 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.trace)) return false;
         } else if (arg == "--frames") {
             if (!value(v)) return false;
-            if (!parseWhole(v, 1, 1000000000000LL, n)) {
-                error = "--frames needs a whole number from 1, not " + quoted(v);
+            if (!parseWhole(v, 1, MOST_FRAMES, n)) {
+                error = "--frames needs a whole number " + rangeWords(1, MOST_FRAMES) + ", not " + quoted(v);
                 return false;
             }
             o.config.frames = n;
         } else if (arg == "--clock") {
             if (!value(v)) return false;
             if (!parseWhole(v, 0, LATEST_SECOND, n)) {
-                error = "--clock needs a whole number of seconds from 0 to " + std::to_string(LATEST_SECOND) +
+                error = "--clock needs a whole number of seconds " + rangeWords(0, LATEST_SECOND) +
                         " (the system keeps the second in 32 bits), not " + quoted(v);
                 return false;
             }
             o.config.clockStart = n;
         } else if (arg == "--scale") {
             if (!value(v)) return false;
-            if (!parseWhole(v, 1, 16, n)) {
-                error = "--scale needs a whole number from 1 to 16, not " + quoted(v);
+            if (!parseWhole(v, 1, host::MAX_SCALE, n)) {
+                error = "--scale needs a whole number " + rangeWords(1, host::MAX_SCALE) + ", not " + quoted(v);
                 return false;
             }
             o.config.scale = (int)n;
@@ -156,7 +156,7 @@ bool checkOptions(Options& o, std::string& error) {
         error = "--schip is for a program given on the command line";
         return false;
     } else {
-        if (o.config.card.empty()) o.config.card = defaultCard();
+        if (o.config.card.empty() && !findDemoCard(o.config.card, error)) return false;
         if (!checkCardFolder(o.config.card, error)) return false;
     }
     if (!o.input.empty()) {

@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_identity.h"
 #include "quote.h"
 #include "signals.h"
 
-extern "C" FILE* __real_fopen(const char* path, const char* mode);
-
 namespace {
+
+// The most bytes of the file's name kept in its temporary's name, which
+// must stay a name the file system takes.
+const size_t NAME_KEPT = 200;
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -19,10 +22,31 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 }  // namespace
+
+int namedDescriptor(const std::string& path) {
+    if (path == "/dev/stdin") return 0;
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string digits = path.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9) return -1;
+        int fd = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return -1;
+            fd = fd * 10 + (c - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
 
 Output::~Output() {
     if (heldFd_ >= 0) ::close(heldFd_);
+    dropTemporary();
 }
 
 std::string Output::failure(const std::string& why) const {
@@ -39,6 +63,13 @@ bool Output::prepare(const std::string& path, std::string& error) {
         return false;
     };
     struct stat st;
+    int named = namedDescriptor(path);
+    if (named >= 0) {
+        if (fstat(named, &st) != 0) return refuse(strerror(errno));
+        // A file the descriptor was opened on is written through it; a
+        // stream is opened anew below, as any FIFO or device.
+        if (S_ISREG(st.st_mode)) return prepareDescriptor(named, error);
+    }
     if (stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return refuse("it is a folder");
         if (S_ISREG(st.st_mode)) {
@@ -47,7 +78,7 @@ bool Output::prepare(const std::string& path, std::string& error) {
             int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) return refuse(strerror(errno));
             ::close(fd);
-            return true;
+            return prepareFile(error);
         }
         // A FIFO, a pipe or a device: opened without waiting, and held, so
         // that the reader found now is the one written to.
@@ -56,6 +87,7 @@ bool Output::prepare(const std::string& path, std::string& error) {
         if (fd < 0) return refuse(strerror(errno));
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         heldFd_ = fd;
+        kind_ = STREAM;
         return true;
     }
     if (errno != ENOENT && errno != ENOTDIR) return refuse(strerror(errno));
@@ -63,12 +95,47 @@ bool Output::prepare(const std::string& path, std::string& error) {
     std::string dir = folderOf(path);
     if (stat(dir.c_str(), &st) != 0) return refuse(strerror(errno));
     if (!S_ISDIR(st.st_mode)) return refuse("its folder is a file");
-    if (access(dir.c_str(), W_OK) != 0) return refuse(strerror(errno));
+    return prepareFile(error);
+}
+
+bool Output::prepareDescriptor(int fd, std::string& error) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+        error = failure("it is open for reading only");
+        return false;
+    }
+    heldFd_ = flags < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (heldFd_ < 0) {
+        error = failure(errno);
+        return false;
+    }
+    kind_ = DESCRIPTOR;
+    return true;
+}
+
+bool Output::prepareFile(std::string& error) {
+    target_ = whereWritten(path_);
+    if (target_.empty()) {
+        error = failure(ENOENT);
+        return false;
+    }
+    // The new contents are written beside the file, in its folder.
+    std::string dir = folderOf(target_);
+    if (access(dir.c_str(), W_OK) != 0) {
+        int err = errno;
+        struct stat st;
+        error = stat(target_.c_str(), &st) != 0
+                    ? failure(err)
+                    : failure(std::string(strerror(err)) + " in its folder " + quotedName(dir) +
+                              " (it is replaced by a new file written beside it)");
+        return false;
+    }
+    kind_ = REPLACED;
     return true;
 }
 
 void Output::stopWaiting() {
-    if (heldFd_ < 0) return;
+    if (kind_ != STREAM) return;
     // The streams of open() share the held file's status flags.
     fcntl(heldFd_, F_SETFL, fcntl(heldFd_, F_GETFL) | O_NONBLOCK);
     waits_ = false;
@@ -77,20 +144,51 @@ void Output::stopWaiting() {
 bool Output::dropped(int err) const { return !waits_ && (err == EAGAIN || err == EWOULDBLOCK); }
 
 FILE* Output::open(std::string& error) {
-    FILE* file = nullptr;
-    if (heldFd_ >= 0) {
-        int fd = dup(heldFd_);
-        file = fd >= 0 ? fdopen(fd, "w") : nullptr;
-        if (!file && fd >= 0) {
-            int saved = errno;
-            ::close(fd);
-            errno = saved;
+    int fd = -1;
+    if (kind_ == REPLACED) {
+        std::string name = nameOf(target_).substr(0, NAME_KEPT);
+        for (int tries = 0; fd < 0 && tries < 100; tries++) {
+            temporary_ = folderOf(target_) + "/." + name + ".pointchip-" + std::to_string(getpid()) + "-" +
+                         std::to_string(counter_++);
+            // Kept with the signals before it is made: removed whenever it is there.
+            slot_ = keepTemporary(temporary_.c_str());
+            fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+            if (fd < 0) {
+                int err = errno;
+                forgetTemporary(slot_);
+                slot_ = -1;
+                temporary_.clear();
+                errno = err;
+                if (err != EEXIST) break;
+            }
+        }
+        struct stat old;
+        if (fd >= 0 && stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+            // The old file's owner and group where the run may give them
+            // (else its group alone, else the run's own stay), and its mode.
+            bool owned = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, (uid_t)-1, old.st_gid) == 0;
+            (void)owned;
+            fchmod(fd, old.st_mode & 0777);
         }
     } else {
-        file = __real_fopen(path_.c_str(), "we");
+        fd = dup(heldFd_);
     }
-    if (!file) error = failure(errno);
+    FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!file) {
+        int err = errno;
+        if (fd >= 0) ::close(fd);
+        dropTemporary();
+        error = failure(err);
+    }
     return file;
+}
+
+void Output::dropTemporary() {
+    if (temporary_.empty()) return;
+    unlink(temporary_.c_str());
+    forgetTemporary(slot_);
+    slot_ = -1;
+    temporary_.clear();
 }
 
 bool Output::close(FILE* file, std::string& error) {
@@ -100,8 +198,24 @@ bool Output::close(FILE* file, std::string& error) {
         if (fflush(file) != 0) err = errno;
         else if (ferror(file)) err = EIO;
     }
+    // On the disk before it takes the old file's place.
+    if (err == 0 && kind_ == REPLACED && fsync(fileno(file)) != 0) err = errno;
     if (fclose(file) != 0 && err == 0) err = errno;
+    if (kind_ == REPLACED) {
+        if (err == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) err = errno;
+        if (err == 0) {
+            forgetTemporary(slot_);
+            slot_ = -1;
+            temporary_.clear();
+        }
+        dropTemporary();
+    }
     if (err == 0 || dropped(err)) return true;
     error = failure(err);
     return false;
+}
+
+void Output::discard(FILE* file) {
+    fclose(file);
+    dropTemporary();
 }

@@ -3,6 +3,7 @@
 #include <ctype.h>
 
 #include "file_identity.h"
+#include "output.h"
 #include "quote.h"
 
 namespace {
@@ -71,8 +72,12 @@ bool checkOverwrites(const std::vector<OutputFile>& outputs, const RunInputs& in
             if (!place.empty())
                 return refuse("would take the place of " + place + "/ of the card " + quotedName(inputs.card));
         }
+        // Outputs written through descriptors the run was given share them,
+        // as they share a pipe.
+        bool descriptor = namedDescriptor(out.path) >= 0;
         for (size_t j = 0; j < i; j++)
-            if (sameFile(id, seen[j])) return refuse("is the same file as " + named(outputs[j]));
+            if (sameFile(id, seen[j]) && !(descriptor && namedDescriptor(outputs[j].path) >= 0))
+                return refuse("is the same file as " + named(outputs[j]));
         if (id.exists && programName(out.path))
             return refuse("would overwrite a program file (its name ends in " + out.path.substr(out.path.size() - 4) +
                           "); name another file");

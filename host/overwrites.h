@@ -26,7 +26,8 @@ struct RunInputs {
 // the place of a game folder not there yet; or when it is an existing
 // program file (.ch8, .sc8). An output that is a FIFO,
 // pipe or device is a stream that nothing overwrites: outputs may share
-// one.
+// one, and so may outputs named by the descriptor they are written to
+// (/dev/stdout, /dev/fd/N) where it is a file.
 bool checkOverwrites(const std::vector<OutputFile>& outputs, const RunInputs& inputs, std::string& error);
 
 #endif

@@ -46,6 +46,10 @@ bool checkProgramFile(const std::string& path, std::string& error) {
     struct stat st;
     bool read = fstat(fd, &st) == 0;
     close(fd);
+    if (read && st.st_size == 0) {
+        error = "cannot play the program " + quotedName(path) + ": it is empty, there is nothing to play";
+        return false;
+    }
     if (read && st.st_size > PROGRAM_BYTES) {
         error = "cannot play the program " + quotedName(path) + ": it has " + std::to_string(st.st_size) +
                 " bytes, and a program has at most " + std::to_string(PROGRAM_BYTES) + " bytes";

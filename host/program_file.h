@@ -1,5 +1,5 @@
-// A program given on the command line: a regular file that can be read and
-// fits the program area, 0x200 to 0xFFF.
+// A program given on the command line: a regular file that can be read, is
+// not empty and fits the program area, 0x200 to 0xFFF.
 #ifndef POINTCHIP_HOST_PROGRAM_FILE_H
 #define POINTCHIP_HOST_PROGRAM_FILE_H
 

@@ -53,11 +53,16 @@ bool parseButtons(const std::string& s, u32& out, std::string& bad) {
     }
 }
 
+// The farthest a pointer coordinate may lie from the frame's origin.
+const double FARTHEST = 100000;
+// The most scans a line may count after its retrace.
+const long long MOST_SCANS = 1000000;
+
 bool parseCoordinate(const std::string& s, float& out) {
     errno = 0;
     char* end = nullptr;
     double v = strtod(s.c_str(), &end);
-    if (s.empty() || *end != 0 || errno != 0 || !isfinite(v) || v < -100000 || v > 100000) return false;
+    if (s.empty() || *end != 0 || errno != 0 || !isfinite(v) || v < -FARTHEST || v > FARTHEST) return false;
     out = (float)v;
     return true;
 }
@@ -118,16 +123,18 @@ private:
             frame = frame.substr(0, colon);
         }
         long long scanNumber = 0;
-        if (!parseWhole(frame, 0, 1000000000000LL, line.frame))
-            return fail("FRAME must be a whole number of retraces");
-        if (!parseWhole(scan, 1, 1000000, scanNumber)) return fail("SCAN after ':' must be a whole number from 1");
+        if (!parseWhole(frame, 0, MOST_FRAMES, line.frame))
+            return fail("FRAME must be a whole number of retraces " + rangeWords(0, MOST_FRAMES));
+        if (!parseWhole(scan, 1, MOST_SCANS, scanNumber))
+            return fail("SCAN after ':' must be a whole number " + rangeWords(1, MOST_SCANS));
         line.scan = (int)scanNumber;
         std::string bad;
         if (!parseButtons(w[1], line.buttons, bad))
             return fail("unknown button " + quoted(bad) +
                         " (use -, or A B 1 2 PLUS MINUS HOME UP DOWN LEFT RIGHT joined with +)");
         if (w.size() == 4) {
-            if (!parseCoordinate(w[2], x_) || !parseCoordinate(w[3], y_)) return fail("X and Y must be numbers");
+            if (!parseCoordinate(w[2], x_) || !parseCoordinate(w[3], y_))
+                return fail("X and Y must be numbers " + rangeWords((long long)-FARTHEST, (long long)FARTHEST));
         }
         line.x = x_;
         line.y = y_;

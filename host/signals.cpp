@@ -1,8 +1,11 @@
 #include "signals.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -13,8 +16,19 @@ volatile sig_atomic_t pipeWrites = 0;
 volatile sig_atomic_t stopSignal = 0;
 volatile sig_atomic_t snapshotWanted = 0;
 
+// The files being written, for the handler to remove: a slot's path is
+// complete before it is marked kept.
+char temporaries[MOST_TEMPORARIES][PATH_MAX];
+volatile sig_atomic_t kept[MOST_TEMPORARIES] = {};
+
+void endNow(int sig) {
+    for (int i = 0; i < MOST_TEMPORARIES; i++)
+        if (kept[i]) unlink(temporaries[i]);
+    _exit(128 + sig);
+}
+
 void askToStop(int sig) {
-    if (phase != RUNNING || pipeWrites > 0 || stopSignal) _exit(128 + sig);
+    if (phase != RUNNING || pipeWrites > 0 || stopSignal) endNow(sig);
     stopSignal = sig;
 }
 
@@ -34,6 +48,7 @@ void handle(int sig, void (*handler)(int)) {
 void installSignals() {
     handle(SIGINT, askToStop);
     handle(SIGTERM, askToStop);
+    handle(SIGHUP, askToStop);
     handle(SIGUSR1, askForSnapshot);
     handle(SIGPIPE, SIG_IGN);
 }
@@ -48,6 +63,22 @@ bool snapshotAsked() {
     if (!snapshotWanted) return false;
     snapshotWanted = 0;
     return true;
+}
+
+int keepTemporary(const char* path) {
+    if (strlen(path) >= PATH_MAX) return -1;
+    for (int i = 0; i < MOST_TEMPORARIES; i++) {
+        if (kept[i]) continue;
+        strcpy(temporaries[i], path);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        kept[i] = 1;
+        return i;
+    }
+    return -1;
+}
+
+void forgetTemporary(int slot) {
+    if (slot >= 0 && slot < MOST_TEMPORARIES) kept[slot] = 0;
 }
 
 PipeWrite::PipeWrite(bool mayWait) : counted_(mayWait) {

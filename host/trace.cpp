@@ -23,9 +23,10 @@ bool pending = false;
 unsigned passNumber = 0;
 u32 passCounter = 0, passWord = 0;
 
-// A failed write ends the trace; the run goes on.
+// A failed write ends the trace, whose file is left as it was; the run
+// goes on.
 void fail(int err) {
-    fclose(file);
+    output->discard(file);
     file = nullptr;
     if (output->dropped(err)) return;
     fprintf(stderr, "pointchip: %s\n", output->failure(err).c_str());

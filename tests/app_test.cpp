@@ -292,6 +292,46 @@ TEST(AppOptions, NoDisplayNamesTheHeadlessMode) {
               "pointchip: to run without a display, use the headless mode: pointchip --headless\n");
 }
 
+// A display named that cannot be opened is named in the message, by the
+// variable that names it.
+TEST(AppOptions, ADisplayThatCannotBeOpenedIsNamed) {
+    Card card("lost-display");
+    int n = 149;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        n++;
+    const std::string display = ":" + std::to_string(n);
+    const char* was = getenv("DISPLAY");
+    std::string saved = was ? was : "";
+    struct Case {
+        const char* wayland;  // or null: not set
+        std::string says;
+    } cases[] = {
+        {nullptr, "cannot open the display \"" + display + "\" named by DISPLAY"},  // WAYLAND_DISPLAY not set
+        {"no-such-wayland-\x1b", "cannot open the display \"" + display +
+                                     "\" named by DISPLAY, nor the display \"no-such-wayland-\\x1B\" named by "
+                                     "WAYLAND_DISPLAY"},
+    };
+    unsetenv("SDL_VIDEODRIVER");  // SDL chooses, as for a user
+    // With a display named and no session bus, the D-Bus library under SDL
+    // tries to start one and leaks what it read when that fails: a bus
+    // address that leads nowhere starts none.
+    if (!getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + card.path("no-session-bus")).c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    for (const Case& c : cases) {
+        setenv("DISPLAY", display.c_str(), 1);
+        if (c.wayland) setenv("WAYLAND_DISPLAY", c.wayland, 1);
+        AppRun run = runRaw({"--card", card.root});
+        unsetenv("WAYLAND_DISPLAY");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "pointchip: cannot open a window: no display: " + c.says +
+                               "\npointchip: to run without a display, use the headless mode: pointchip --headless\n");
+    }
+    if (was) setenv("DISPLAY", saved.c_str(), 1);
+    else unsetenv("DISPLAY");
+}
+
 TEST(AppTrace, OneLinePerGamePassAfterItsTimerStep) {
     Card card("trace");
     card.add("CHIP8/game", {0x63, 0x2A,    // 200: V3 = 0x2A

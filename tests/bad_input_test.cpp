@@ -315,7 +315,7 @@ TEST(BadInput, ScriptWithABadLine) {
         // Quoted escaped, and cut short: nothing reaches the terminal as it is.
         {"1 A\x1b[2J\n", "line 1: unknown button \"A\\x1B[2J\""},
         {"1 - \x1b]0;title\x07 \x9b" + std::string(100, 'x') + "\n",
-         "line 1: X and Y must be numbers: \"1 - \\x1B]0;title\\x07 \\x9B" + std::string(24, 'x') + "\"...\n"},
+         "line 1: X and Y must be numbers from -100000 to 100000: \"1 - \\x1B]0;title\\x07 \\x9B" + std::string(24, 'x') + "\"...\n"},
     };
     for (const Case& c : cases) {
         std::string path = card.path("script.txt");
@@ -326,6 +326,59 @@ TEST(BadInput, ScriptWithABadLine) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         for (char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << run.err;
     }
+}
+
+// Every number out of its range, an option's or a script's, is refused with
+// the range it must lie in.
+TEST(BadInput, NumbersOutOfRangeNameTheRange) {
+    Deadline deadline(60);
+    Card card("ranges");
+    const std::string help = "\nTry 'pointchip --help'.\n";
+    struct Option {
+        std::vector<std::string> args;
+        std::string says;
+    } options[] = {
+        {{"--frames", "0"}, "--frames needs a whole number from 1 to 1000000000000, not \"0\"" + help},
+        {{"--frames", "999999999999999999"},
+         "--frames needs a whole number from 1 to 1000000000000, not \"999999999999999999\"" + help},
+        {{"--frames", "1000000000001"}, "--frames needs a whole number from 1 to 1000000000000, not \"1000000000001\"" + help},
+        {{"--frames", "123456789012345678901234567890"},
+         "--frames needs a whole number from 1 to 1000000000000, not \"123456789012345678901234567890\"" + help},
+        {{"--scale", "17"}, "--scale needs a whole number from 1 to 16, not \"17\"" + help},
+        {{"--clock", "-1"},
+         "--clock needs a whole number of seconds from 0 to 2147483647 (the system keeps the second in 32 bits), "
+         "not \"-1\"" + help},
+    };
+    for (const Option& o : options) {
+        std::vector<std::string> args = {"--headless", "--card", card.root};
+        args.insert(args.end(), o.args.begin(), o.args.end());
+        AppRun run = runRaw(args);
+        EXPECT_EQ(run.status, 2) << o.says;
+        EXPECT_EQ(run.err, "pointchip: " + o.says);
+    }
+    struct Line {
+        std::string line, says;
+    } lines[] = {
+        {"1000000000001 A", "FRAME must be a whole number of retraces from 0 to 1000000000000"},
+        {"99999999999999999999 A", "FRAME must be a whole number of retraces from 0 to 1000000000000"},
+        {"1:0 A", "SCAN after ':' must be a whole number from 1 to 1000000"},
+        {"1:1000001 A", "SCAN after ':' must be a whole number from 1 to 1000000"},
+        {"1 A 100001 0", "X and Y must be numbers from -100000 to 100000"},
+        {"1 A 0 -100000.5", "X and Y must be numbers from -100000 to 100000"},
+    };
+    std::string path = card.path("script.txt");
+    for (const Line& l : lines) {
+        writeFile(path, l.line + "\n");
+        AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", path});
+        EXPECT_EQ(run.status, 2) << l.line;
+        EXPECT_EQ(run.err, "pointchip: \"" + path + "\": line 1: " + l.says + ": \"" + l.line + "\"\n");
+    }
+    // The ends of each range are numbers in it.
+    writeFile(path, "1000000000000:1000000 A -100000 100000\n");
+    AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = runRaw({"--frames", "1000000000000", "--scale", "16", "--clock", "2147483647", "--help"});
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 // Scripts are read with a bound on the memory they take: lines of at most
@@ -373,6 +426,7 @@ TEST(BadInput, ProgramThatCannotBePlayed) {
     card.add("a.ch8", LIGHTS_A_ROW);
     card.add("b.ch8", LIGHTS_A_ROW);
     card.add("large.ch8", std::vector<unsigned char>(3585, 0x12));
+    card.add("empty.ch8", {});
     card.folder("folder.ch8");
     ASSERT_EQ(mkfifo(card.path("fifo.ch8").c_str(), 0644), 0);
     ASSERT_EQ(symlink("nowhere.ch8", card.path("dangling.ch8").c_str()), 0);
@@ -402,6 +456,8 @@ TEST(BadInput, ProgramThatCannotBePlayed) {
         {{card.path("loop.ch8")}, cannotRead(card.path("loop.ch8"), "Too many levels of symbolic links")},
         {{card.path("a.ch8/b.ch8")}, cannotRead(card.path("a.ch8/b.ch8"), "Not a directory")},
         {{longName}, cannotRead(longName, "File name too long")},
+        {{card.path("empty.ch8")},
+         "cannot play the program \"" + card.path("empty.ch8") + "\": it is empty, there is nothing to play\n"},
         {{card.path("large.ch8")}, tooLarge(card.path("large.ch8"), "3585")},
         {{card.path("huge.ch8")}, tooLarge(card.path("huge.ch8"), "100000000")},
         {{card.path("a.ch8"), card.path("b.ch8")},
@@ -670,6 +726,29 @@ TEST(BadInput, OutputThatCannotBeOpenedForWriting) {
     if (geteuid() != 0) {
         EXPECT_EQ(readFile(card.path("kept.txt")), std::vector<unsigned char>{'k'});
     }
+}
+
+// A file is replaced by a new one written beside it: its folder must be
+// one that can be written, for a file there already as for a new one (as
+// a user whom permissions bind).
+TEST(BadInput, OutputInAFolderThatCannotBeWritten) {
+    Deadline deadline(60);
+    Card card("read-only-folder");
+    card.add("out/shot.png", {'k'});
+    chmod(card.path("out/shot.png").c_str(), 0666);
+    chmod(card.path("out").c_str(), 0555);
+    AppRun run = runUnprivileged({"--headless", "--frames", "3", "--card", card.root, "--screenshot",
+                                  card.path("out/shot.png")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pointchip: cannot write the screenshot \"" + card.path("out/shot.png") +
+                           "\": Permission denied in its folder \"" + card.path("out") +
+                           "\" (it is replaced by a new file written beside it)\n");
+    run = runUnprivileged({"--headless", "--frames", "3", "--card", card.root, "--text", card.path("out/new.txt")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pointchip: cannot write the text \"" + card.path("out/new.txt") + "\": Permission denied\n");
+    chmod(card.path("out").c_str(), 0755);
+    EXPECT_EQ(readFile(card.path("out/shot.png")), std::vector<unsigned char>{'k'});
+    EXPECT_FALSE(std::filesystem::exists(card.path("out/new.txt")));
 }
 
 // A run refused before it starts, for any reason, leaves the files it was

@@ -1,21 +1,26 @@
 // The run's outputs end to end: what the screenshot and the text hold when
 // a signal asks for them, outputs that are FIFOs, and the signals that end
-// a run at any moment.
+// a run at any moment; files written whole or not at all, and outputs
+// written to the descriptors the run was given.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "card_fixture.h"
 #include "deadline.h"
+#include "exec_program.h"
 #include "png_file.h"
 #include "run_app.h"
 
@@ -181,6 +186,142 @@ TEST_F(Outputs, SignalsWhileTheScriptIsRead) {
             EXPECT_EQ(std::string(t.begin(), t.end()), menuText(1, "CHIP8/game.ch8", 1));
         }
     }
+}
+
+// The names in a folder that start with a dot: the new files of outputs
+// being written, which no run may leave behind.
+std::vector<std::string> hiddenNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name[0] == '.') names.push_back(name);
+    }
+    return names;
+}
+
+// A write that fails (here past a limit on the size of a file, as onto a
+// full disk) leaves the file as it was, and the run ends with status 1.
+TEST_F(Outputs, AFailedWriteLeavesTheOldFileAsItWas) {
+    Deadline deadline(60);
+    std::string play = write("play.txt", press(1, "A"));
+    std::string shot = write("shot.png", "the old picture\n");
+    std::string trace = write("trace.txt", "the old trace\n");
+    std::string text = write("text.txt", "the old text\n");
+    // The picture and the trace are larger than 1000 bytes, the text and
+    // the messages on stderr smaller.
+    AppRun run = runWithFileLimit({"--headless", "--frames", "60", "--card", card.root, "--input", play,
+                                   "--screenshot", shot, "--trace", trace, "--text", text},
+                                  1000);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "pointchip: cannot write the trace \"" + trace + "\": File too large\n"
+                       "pointchip: cannot write the screenshot \"" + shot + "\": File too large\n");
+    EXPECT_EQ(readText(shot), "the old picture\n");
+    EXPECT_EQ(readText(trace), "the old trace\n");
+    EXPECT_EQ(readText(text), "");  // the game screen has no text
+    EXPECT_EQ(hiddenNames(card.root), std::vector<std::string>{});
+}
+
+// A signal that ends the program at once, here before the run starts while
+// its first message waits for stderr, leaves the trace it had begun as it
+// was, and nothing beside it.
+TEST_F(Outputs, ASignalAtOnceLeavesTheOldFileAsItWas) {
+    Card bad("signal-outputs");
+    bad.add("CHIP8", {'x'});  // a warning is printed before the run
+    std::string trace = write("trace.txt", "the old trace\n");
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        Deadline deadline(20);
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        fcntl(fds[1], F_SETPIPE_SZ, 4096);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        const std::string fill(4096, 'x');
+        while (::write(fds[1], fill.data(), fill.size()) > 0) {
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 2);
+            fcntl(2, F_SETFL, 0);
+            execProgram(POINTCHIP_BINARY, {"--headless", "--frames", "5", "--card", bad.root, "--trace", trace}, false);
+        }
+        // The trace's new file is there: the program has begun it.
+        for (int i = 0; i < 250 && hiddenNames(card.root).empty(); i++) std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(hiddenNames(card.root).size(), 1u) << "signal " << sig;
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+        close(fds[1]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << "signal " << sig << ": " << status;
+        EXPECT_EQ(readText(trace), "the old trace\n") << "signal " << sig;
+        EXPECT_EQ(hiddenNames(card.root), std::vector<std::string>{}) << "signal " << sig;
+    }
+}
+
+// A file replaced keeps its mode, and a link to it stays a link; a new one
+// has the mode a new file gets.
+TEST_F(Outputs, ReplacedFilesKeepTheirModeAndLinks) {
+    Deadline deadline(60);
+    std::string shot = write("shot.png", "the old picture\n"), real = write("real.txt", "the old text\n");
+    std::string link = card.path("link.txt"), fresh = card.path("new.txt");
+    ASSERT_EQ(chmod(shot.c_str(), 0604), 0);
+    ASSERT_EQ(symlink("real.txt", link.c_str()), 0);
+    mode_t was = umask(027);
+    AppRun run = runRaw({"--headless", "--frames", "5", "--card", card.root, "--screenshot", shot, "--text", link,
+                         "--trace", fresh});
+    umask(was);
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st;
+    ASSERT_EQ(stat(shot.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_TRUE(awaitPicture(shot) == pictureAfter("", 5));
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readText(real), menuText(0, "CHIP8/game.ch8", 1));
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(hiddenNames(card.root), std::vector<std::string>{});
+}
+
+// An output named /dev/stdout, /dev/stderr or /dev/fd/N is written to that
+// descriptor as the shell gave it: appended where it appends, after what
+// was written before where it does not; outputs may share it.
+TEST_F(Outputs, DescriptorsAreWrittenAsTheyWereGiven) {
+    Deadline deadline(60);
+    std::string log = card.path("log.txt"), play = write("play.txt", press(1, "A"));
+    const std::string run = "'" + std::string(POINTCHIP_BINARY) + "' --headless --frames 5 --card '" + card.root + "'";
+    const std::string menu = menuText(0, "CHIP8/game.ch8", 1);
+    const std::string firstPass = "1 0200 1200";
+    struct Case {
+        std::string command;
+        int status;
+        std::string starts;  // the log's start; with status 0, its whole text when `passes` is not set
+        bool passes;         // the trace is in the log, after `starts`
+    } cases[] = {
+        {run + " --text /dev/stdout >> '" + log + "'", 0, "old\n" + menu, false},
+        {"{ echo first; " + run + " --text /dev/stdout; echo last; } > '" + log + "'", 0, "first\n" + menu + "last\n",
+         false},
+        {run + " --text /dev/fd/3 3>> '" + log + "'", 0, "old\n" + menu, false},
+        {run + " --text /proc/self/fd/3 3>> '" + log + "'", 0, "old\n" + menu, false},
+        {run + " --text /dev/stdout --trace /dev/stdout >> '" + log + "'", 0, "old\n" + menu, false},
+        {run + " --input '" + play + "' --trace /dev/stderr 2>> '" + log + "'", 0, "old\n", true},
+        {run + " --text /dev/stdin < '" + log + "' 2>/dev/null", 2, "old\n", false},
+        {run + " --text /dev/fd/9 2>/dev/null", 2, "old\n", false},
+    };
+    for (const Case& c : cases) {
+        writeFile(log, "old\n");
+        int status = system(("bash -c \"" + c.command + "\"").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.command << ": " << status;
+        std::string got = readText(log);
+        if (c.passes) {
+            EXPECT_EQ(got.rfind(c.starts + firstPass + " ", 0), 0u) << c.command << ": " << got;
+        } else {
+            EXPECT_EQ(got, c.starts) << c.command;
+        }
+    }
+    // Refused, saying why.
+    AppRun refused = runRaw({"--headless", "--card", card.root, "--text", "/dev/fd/9"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "pointchip: cannot write the text \"/dev/fd/9\": Bad file descriptor\n");
 }
 
 }  // namespace

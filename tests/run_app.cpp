@@ -1,7 +1,9 @@
 #include "run_app.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,9 +24,10 @@ std::string tempPath(const std::string& what) {
            std::to_string(counter++) + "-" + what;
 }
 
-// As runWhile; as nobody when `unprivileged` and the tests run as root.
+// As runWhile; as nobody when `unprivileged` and the tests run as root;
+// with the files it writes limited to `fileBytes` bytes, when not -1.
 AppRun runAs(const std::vector<std::string>& args, const std::function<void(pid_t)>& during, bool noDisplay,
-             bool unprivileged) {
+             bool unprivileged, long fileBytes = -1) {
     AppRun run;
     std::string errPath = tempPath("stderr"), outPath = tempPath("stdout");
     pid_t pid = fork();
@@ -38,6 +41,13 @@ AppRun runAs(const std::vector<std::string>& args, const std::function<void(pid_
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
             unsetenv("XDG_RUNTIME_DIR");
+        }
+        if (fileBytes >= 0) {
+            // A write past the limit fails with EFBIG, as one onto a full
+            // disk fails, instead of ending the program.
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {(rlim_t)fileBytes, (rlim_t)fileBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
         }
         execProgram(POINTCHIP_BINARY, args, unprivileged);
     }
@@ -67,6 +77,10 @@ AppRun runRaw(const std::vector<std::string>& args, bool noDisplay) {
 }
 
 AppRun runUnprivileged(const std::vector<std::string>& args) { return runAs(args, nullptr, false, true); }
+
+AppRun runWithFileLimit(const std::vector<std::string>& args, long bytes) {
+    return runAs(args, nullptr, false, false, bytes);
+}
 
 AppRun runWhile(const std::vector<std::string>& args, const std::function<void(pid_t)>& during, bool noDisplay) {
     return runAs(args, during, noDisplay, false);

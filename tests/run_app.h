@@ -35,6 +35,10 @@ AppRun runWhile(const std::vector<std::string>& args, const std::function<void(p
 // permissions hold for: as nobody when the tests run as root.
 AppRun runUnprivileged(const std::vector<std::string>& args);
 
+// Runs pointchip with exactly these arguments, each file it writes limited
+// to `bytes` bytes: a write past them fails as one onto a full disk does.
+AppRun runWithFileLimit(const std::vector<std::string>& args, long bytes);
+
 // Waits, for at most a few seconds, until the process catches the signal:
 // sent before, it would end the process.
 bool awaitHandler(pid_t pid, int sig);

@@ -3,10 +3,13 @@
 //   window_check WINDOW.xwd SHOT.png [X Y RRGGBB]...
 //   window_check --in WINDOW.xwd SHOT.png [X Y RRGGBB]...
 //   window_check --fill WINDOW.xwd SHOT.png [X Y RRGGBB]...
+//   window_check --at=SCALE,X,Y SCREEN.xwd SHOT.png
 // The second form looks for the screenshot scaled by the largest whole
 // factor that fits the capture, centred, with black all around it; the
 // third for it as large as 4:3 allows, each pixel of the capture showing the
-// screenshot's pixel under it (nearest), centred, black around it.
+// screenshot's pixel under it (nearest), centred, black around it; the
+// fourth for it scaled by SCALE with its top left at (X, Y) of the capture,
+// which may show only a part of it, black around it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -121,7 +124,37 @@ int checkCentred(const char* screenPath, const char* shotPath, bool fill, int pi
     return 0;
 }
 
+// The screenshot scaled by `scale`, its top left at (x0, y0) of the screen.
+int checkPlaced(int scale, int x0, int y0, const char* screenPath, const char* shotPath) {
+    std::vector<unsigned char> screen, shot;
+    int w = 0, h = 0, sw = 0, sh = 0;
+    if (scale < 1 || !readXwd(screenPath, screen, w, h) || !readPngFile(shotPath, shot, sw, sh)) {
+        fprintf(stderr, "window_check: cannot read %s or %s\n", screenPath, shotPath);
+        return 2;
+    }
+    long differ = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            unsigned char want[3] = {0, 0, 0};
+            bool inside = x >= x0 && y >= y0 && x < x0 + sw * scale && y < y0 + sh * scale;
+            if (inside) memcpy(want, &shot[((size_t)((y - y0) / scale) * sw + (x - x0) / scale) * 3], 3);
+            if (memcmp(&screen[((size_t)y * w + x) * 3], want, 3) != 0) {
+                if (differ < 5) printf("differs at (%d, %d)\n", x, y);
+                differ++;
+            }
+        }
+    if (differ) {
+        printf("%ld pixels differ from the screenshot scaled by %d at (%d, %d)\n", differ, scale, x0, y0);
+        return 1;
+    }
+    printf("the screen shows the screenshot scaled by %d at (%d, %d), black around it\n", scale, x0, y0);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    int scale, x0, y0;
+    if (argc == 4 && sscanf(argv[1], "--at=%d,%d,%d", &scale, &x0, &y0) == 3)
+        return checkPlaced(scale, x0, y0, argv[2], argv[3]);
     bool in = argc >= 2 && strcmp(argv[1], "--in") == 0, fill = argc >= 2 && strcmp(argv[1], "--fill") == 0;
     if (argc >= 4 && (argc - 4) % 3 == 0 && (in || fill))
         return checkCentred(argv[2], argv[3], fill, (argc - 4) / 3, argv + 4);

@@ -7,7 +7,8 @@
 # larger window, fullscreen that cannot take, the keyboard's keypad (the
 # pointer back at the mouse once its key is let go), Quit; without --scale,
 # the picture filling a larger window; and a scale too large for the screen
-# bounded to it, in a window titled with a UTF-8 name as it is.
+# bounded to it, in a window titled with a UTF-8 name as it is; a window of
+# 32767 by 32767 showing the picture at scale 16, centred on black.
 #   window_test.sh POINTCHIP WINDOW_CHECK
 set -uo pipefail
 BIN=$1
@@ -56,19 +57,33 @@ SHOT="$TMP/shot.png"
 # the window: check_window MODE [X Y RRGGBB]... (MODE "" for the window
 # being the picture, --in or --fill for a picture inside a larger window).
 # The picture only changes when the counter does, so a mismatch is retried.
-check_window() {
-    local mode=$1
-    shift
+# check_screen MODE [X Y RRGGBB]... does the same with the whole screen.
+check_window() { compare_capture "-id $WIN" "$@"; }
+check_screen() { compare_capture -root "$@"; }
+compare_capture() {
+    local capture=$1 mode=$2
+    shift 2
     for attempt in 1 2 3 4 5; do
         rm -f "$SHOT"
-        xwd -silent -id "$WIN" -out "$TMP/window.xwd" || fail "xwd failed"
+        xwd -silent $capture -out "$TMP/capture.xwd" || fail "xwd failed"
         kill -USR1 "$APP"
         for _ in $(seq 50); do [ -s "$SHOT" ] && break; sleep 0.05; done
         sleep 0.1
-        "$CHECK" $mode "$TMP/window.xwd" "$SHOT" "$@" && return 0
+        "$CHECK" $mode "$TMP/capture.xwd" "$SHOT" "$@" && return 0
         sleep 0.3
     done
     return 1
+}
+
+# start_app ARGS...: pointchip with the arguments and the screenshot, its
+# output in out.log; APP and WIN are its process and its window.
+start_app() {
+    "$BIN" "$@" --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
+    APP=$!
+    PIDS+=($APP)
+    WIN=$(timeout 20 xdotool search --sync --name 'pointchip$' | head -1)
+    [ -n "$WIN" ] || fail "no window appeared with $*: $(cat "$TMP/out.log")"
+    sleep 0.5
 }
 
 "$BIN" --card "$TMP/card" --scale 1 --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
@@ -151,12 +166,7 @@ status=$?
 # Without --scale the picture fills the window as far as 4:3 allows: in
 # 1400 by 1000, 1333 by 1000 at (33, 0). Window (658, 834) is frame
 # (300, 400), where the dot shows. SIGTERM ends the run with status 143.
-"$BIN" --card "$TMP/card" --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
-APP=$!
-PIDS+=($APP)
-WIN=$(timeout 20 xdotool search --sync --name 'pointchip$' | head -1)
-[ -n "$WIN" ] || fail "no window appeared: $(cat "$TMP/out.log")"
-sleep 0.5
+start_app --card "$TMP/card"
 xdotool windowfocus "$WIN" 2>/dev/null
 xdotool windowmove "$WIN" 0 0 windowsize "$WIN" 1400 1000
 sleep 0.3
@@ -171,18 +181,40 @@ status=$?
 [ $status = 143 ] || fail "pointchip ended with status $status on SIGTERM: $(cat "$TMP/out.log")"
 [ -s "$TMP/out.log" ] && fail "pointchip printed: $(cat "$TMP/out.log")"
 
+# A window of 32767 by 32767 (no window manager stops it: xdotool resizes it
+# directly) shows the frame at the largest scale, 16, centred on black,
+# without a picture of the window's size: the process lives on, and the
+# screen shows what the window's middle, moved onto it, and its corner hold.
+# The window's picture is at (11263, 12543) in it; moved to (-11163, -12443)
+# its top left is on the screen at (100, 100): the game screen's white and
+# the display's black corner at frame (60, 60). Back at 1400 by 1000, the
+# picture fills it again.
+start_app --card "$TMP/card"
+xdotool windowfocus "$WIN" 2>/dev/null
+xdotool key --clearmodifiers Return
+sleep 0.3
+xdotool windowmove "$WIN" -11163 -12443 windowsize "$WIN" 32767 32767
+sleep 0.5
+kill -0 "$APP" 2>/dev/null || fail "pointchip ended in a window of 32767 by 32767: $(cat "$TMP/out.log")"
+check_screen --at=16,100,100 || fail "a window of 32767 by 32767 does not show the picture at scale 16 in its middle"
+xdotool windowmove "$WIN" 0 0
+sleep 0.5
+check_screen --at=16,11263,12543 || fail "a window of 32767 by 32767 is not black in its corner"
+xdotool windowsize "$WIN" 1400 1000
+sleep 0.5
+check_window --fill || fail "back at 1400 by 1000 the picture does not fill the window"
+kill -TERM "$APP"
+wait "$APP"
+status=$?
+[ $status = 143 ] || fail "pointchip ended with status $status after the window of 32767 by 32767: $(cat "$TMP/out.log")"
+
 # --scale 16 would be a window of 10240 by 7680: on this screen of 1400 by
 # 1000 it starts at scale 2, saying so, the picture whole in it. Its game's
 # name is UTF-8, and the title shows it as it is.
 mkdir -p "$TMP/card2/CHIP8"
 NAME=$(printf 'caf\xc3\xa9 \xe2\x98\xba.ch8')
 cp "$TMP/card/CHIP8/waitkey" "$TMP/card2/CHIP8/$NAME"
-"$BIN" --card "$TMP/card2" --scale 16 --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
-APP=$!
-PIDS+=($APP)
-WIN=$(timeout 20 xdotool search --sync --name 'pointchip$' | head -1)
-[ -n "$WIN" ] || fail "no window appeared with --scale 16: $(cat "$TMP/out.log")"
-sleep 0.5
+start_app --card "$TMP/card2" --scale 16
 size=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$size" = 1280x960 ] || fail "with --scale 16 the window is $size"
 grep -qx "pointchip: --scale 16 would make a window of 10240 x 7680, larger than the screen's usable 1400 x 1000: the window starts at scale 2" \
@@ -192,4 +224,4 @@ title=$(xprop -id "$WIN" -notype _NET_WM_NAME)
 [ "$title" = "_NET_WM_NAME = \"$NAME - pointchip\"" ] || fail "the window's title is $title"
 kill -TERM "$APP"
 wait "$APP"
-echo "PASS: window named for its game, with its icon and least size; it shows the screenshot, key 5 taken by the pointer and F by the keyboard, the pointer back at the mouse after, scaled and centred in a larger window, whole when fullscreen does not take; Quit ended with status 0; without --scale the picture fills the window; --scale 16 bounded to the screen; a UTF-8 title as it is"
+echo "PASS: window named for its game, with its icon and least size; it shows the screenshot, key 5 taken by the pointer and F by the keyboard, the pointer back at the mouse after, scaled and centred in a larger window, whole when fullscreen does not take; Quit ended with status 0; without --scale the picture fills the window; a window of 32767 by 32767 showing the picture at scale 16, centred on black; --scale 16 bounded to the screen; a UTF-8 title as it is"

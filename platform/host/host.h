@@ -10,6 +10,10 @@
 
 namespace host {
 
+// The largest window scale: the picture in a window is at most this many
+// times the frame's 640 by 480.
+const int MAX_SCALE = 16;
+
 // One line of a remote script: from the scan-th scan after retrace `frame`
 // on, the remote reports `buttons` held and the pointer at (x, y).
 struct ScriptLine {
@@ -30,7 +34,7 @@ struct Config {
     bool programSchip = false;
     long long frames = -1;       // end the run after this retrace; -1 never
     long long clockStart = 0;    // headless clock at retrace 0, in seconds
-    int scale = 0;               // window scale; 0 fits the display
+    int scale = 0;               // window scale, 1 to MAX_SCALE; 0 fits the display
     bool fullscreen = false;
     bool scripted = false;       // the remote is driven by `script`
     std::vector<ScriptLine> script;

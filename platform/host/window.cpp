@@ -17,6 +17,12 @@
 // shows. Without a window manager, fullscreen gives a surface of the
 // screen's size while the X window keeps its own; the window's own size,
 // asked of the X server, is the one that counts.
+//
+// The picture is at most MAX_SCALE times the frame, as --scale is. A window
+// larger than that picture (which a window manager does not allow, but
+// nothing stops without one) shows it centred on black, drawn straight into
+// the X window a band of rows at a time (window_band.cpp): the window
+// surface, as large as the window, is never made for it.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -37,12 +43,21 @@
 #include "devices.h"
 #include "host.h"
 #include "icon.h"
+#include "window_band.h"
+
+#if !SDL_VERSION_ATLEAST(2, 26, 0)
+// Before SDL 2.26 a window's size in pixels is its size.
+#define SDL_GetWindowSizeInPixels SDL_GetWindowSize
+#endif
 
 namespace {
 
 const int SCREEN_W = 640;
 const int SCREEN_H = 480;
 const long long RETRACE_NS = 1000000000LL / 60;
+// The largest picture, and so the largest window surface.
+const int LARGEST_W = SCREEN_W * host::MAX_SCALE;
+const int LARGEST_H = SCREEN_H * host::MAX_SCALE;
 
 SDL_Window* sdlWindow = nullptr;
 std::vector<u32> converted;  // a frame buffer converted to 0xAARRGGBB words
@@ -50,6 +65,9 @@ std::vector<u32> inWindow;   // the picture in the window surface, as it was rea
 SDL_Rect picture = {0, 0, SCREEN_W, SCREEN_H};
 std::vector<int> columnOf;   // per column of the picture, the frame column it shows
 int shownW = 0, shownH = 0;  // the size the window really has; 0 when unknown
+bool bandFresh = true;       // a window drawn a band at a time is to be drawn whole
+SDL_Rect bandPicture = {0, 0, 0, 0}, bandVisible = {0, 0, 0, 0};  // as it was drawn last
+std::vector<u32> scaledRow;  // a row of the picture drawn a band at a time
 int windowedW = 0, windowedH = 0;  // the window's size before fullscreen
 struct {
     const void* pixels;
@@ -61,6 +79,7 @@ struct timespec nextDeadline;
 // At every exit through exit(): the window closed and SDL shut down, which
 // gives back what it holds (its bus connections, the X display's state).
 void closeWindow() {
+    band::reset();
     if (sdlWindow) SDL_DestroyWindow(sdlWindow);
     sdlWindow = nullptr;
     SDL_Quit();
@@ -72,6 +91,35 @@ void fail(const char* what) {
             "pointchip: to run without a display, use the headless mode: pointchip --headless\n",
             what, SDL_GetError());
     exit(1);
+}
+
+// A name from the environment for a message: in double quotes, each byte
+// that is not printable ASCII as \xNN.
+std::string quotedEnv(const char* value) {
+    std::string out = "\"";
+    for (const unsigned char* p = (const unsigned char*)value; *p; p++) {
+        if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\') {
+            out += (char)*p;
+        } else {
+            char hex[5];
+            snprintf(hex, sizeof hex, "\\x%02X", *p);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+// Why no display could be had: the displays the environment names could
+// not be opened, or it names none.
+std::string noDisplay() {
+    std::vector<std::string> named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = getenv(variable);
+        if (value && *value) named.push_back(quotedEnv(value) + " named by " + variable);
+    }
+    if (named.empty()) return "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    if (named.size() == 1) return "cannot open the display " + named[0];
+    return "cannot open the display " + named[0] + ", nor the display " + named[1];
 }
 
 // SDL_Init, with whatever the libraries under SDL print on the way (such as
@@ -139,20 +187,21 @@ void measureWindow() {
     }
 #endif
     painted.pixels = nullptr;
+    bandFresh = true;
 }
 
 // The picture in a window of w by h pixels, centred.
 void placePicture(int w, int h) {
     int pw, ph;
     if (host::config().scale > 0) {
-        int scale = std::max(1, std::min(w / SCREEN_W, h / SCREEN_H));
+        int scale = std::max(1, std::min({w / SCREEN_W, h / SCREEN_H, host::MAX_SCALE}));
         pw = SCREEN_W * scale;
         ph = SCREEN_H * scale;
     } else if (w * 3 <= h * 4) {
-        pw = std::max(w, 4);
+        pw = std::min(std::max(w, 4), LARGEST_W);
         ph = pw * 3 / 4;
     } else {
-        ph = std::max(h, 3);
+        ph = std::min(std::max(h, 3), LARGEST_H);
         pw = ph * 4 / 3;
     }
     if (pw != picture.w || (int)columnOf.size() != pw) {
@@ -199,16 +248,78 @@ void copyRowScaled(int y, const u32* in, SDL_Surface* surface) {
         memcpy((u8*)surface->pixels + (size_t)r * surface->pitch + sizeof(u32) * picture.x, out, sizeof(u32) * pw);
 }
 
+// The four parts of a w by h area around the picture.
+void bordersOf(int w, int h, SDL_Rect parts[4]) {
+    int right = picture.x + picture.w, bottom = picture.y + picture.h;
+    parts[0] = {0, 0, w, picture.y};
+    parts[1] = {0, bottom, w, h - bottom};
+    parts[2] = {0, picture.y, picture.x, picture.h};
+    parts[3] = {right, picture.y, w - right, picture.h};
+}
+
 // Black around the picture.
 void paintBorders(SDL_Surface* surface) {
     Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-    int right = picture.x + picture.w, bottom = picture.y + picture.h;
-    SDL_Rect parts[4] = {{0, 0, surface->w, picture.y},
-                         {0, bottom, surface->w, surface->h - bottom},
-                         {0, picture.y, picture.x, picture.h},
-                         {right, picture.y, surface->w - right, picture.h}};
+    SDL_Rect parts[4];
+    bordersOf(surface->w, surface->h, parts);
     for (SDL_Rect& r : parts)
         if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
+}
+
+// The frame buffer's picture as rows of 0xAARRGGBB words, `stride` apart.
+const u32* frameWords(const video::Framebuffer* fb, int& stride) {
+    stride = SCREEN_W;
+    if (fb && fb->bytesPerPixel == 4 && fb->width >= SCREEN_W && fb->height >= SCREEN_H) {
+        stride = fb->width;
+        return (const u32*)fb->data;
+    }
+    if (fb) video::toArgb(*fb, converted.data());
+    else std::fill(converted.begin(), converted.end(), 0xFF000000u);
+    return converted.data();
+}
+
+// A window larger than the largest picture, w by h of it shown: the
+// picture centred, drawn a band at a time, only the part on the screen and
+// only the rows that changed.
+void presentLarge(const video::Framebuffer* fb, int w, int h) {
+    SDL_Rect visible;
+    if (!band::start(sdlWindow, visible)) {
+        // Not an X window of a usual visual: the window is made no larger
+        // than the largest picture.
+        SDL_SetWindowSize(sdlWindow, std::min(w, LARGEST_W), std::min(h, LARGEST_H));
+        return;
+    }
+    placePicture(w, h);
+    int stride;
+    const u32* src = frameWords(fb, stride);
+    bool fresh = bandFresh || !SDL_RectEquals(&picture, &bandPicture) || !SDL_RectEquals(&visible, &bandVisible);
+    if (fresh) {
+        SDL_Rect parts[4];
+        bordersOf(w, h, parts);
+        for (SDL_Rect& r : parts) {
+            SDL_Rect shown;
+            if (SDL_IntersectRect(&r, &visible, &shown)) band::fill(shown);
+        }
+    }
+    int x0 = std::max(picture.x, visible.x), x1 = std::min(picture.x + picture.w, visible.x + visible.w);
+    scaledRow.resize(picture.w);
+    for (int y = 0; y < SCREEN_H; y++) {
+        const u32* in = src + (size_t)y * stride;
+        u32* kept = inWindow.data() + (size_t)y * SCREEN_W;
+        if (!fresh && memcmp(in, kept, sizeof(u32) * SCREEN_W) == 0) continue;
+        memcpy(kept, in, sizeof(u32) * SCREEN_W);
+        int top = std::max(picture.y + rowTop(y), visible.y);
+        int bottom = std::min(picture.y + rowTop(y + 1), visible.y + visible.h);
+        if (top >= bottom || x0 >= x1) continue;
+        for (int x = x0; x < x1; x++) scaledRow[x - picture.x] = in[columnOf[x - picture.x]];
+        band::putRow(scaledRow.data() + (x0 - picture.x), x1 - x0, x0, top, bottom);
+    }
+    band::finish();
+    bandFresh = false;
+    bandPicture = picture;
+    bandVisible = visible;
+    // The window surface, should it be taken again, is painted whole.
+    painted.pixels = nullptr;
 }
 
 }  // namespace
@@ -220,11 +331,15 @@ bool isOpen() { return sdlWindow != nullptr; }
 void open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     atexit(closeWindow);
-    if (initQuietly() != 0) fail("no display");
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (initQuietly() != 0) {
+        if (!asked) SDL_SetError("%s", noDisplay().c_str());
+        fail("no display");
+    }
     // SDL falls back to drivers that show nothing; only asked for, they serve.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!getenv("SDL_VIDEODRIVER") && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
-        SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY are not set)");
+    if (!asked && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
+        SDL_SetError("%s", noDisplay().c_str());
         fail("no display");
     }
     int scale = startScale();
@@ -240,6 +355,7 @@ void open() {
                                  flags);
     if (!sdlWindow) fail("no window");
     SDL_SetWindowMinimumSize(sdlWindow, SCREEN_W, SCREEN_H);
+    SDL_SetWindowMaximumSize(sdlWindow, LARGEST_W, LARGEST_H);
     setIcon();
     if (!SDL_GetWindowSurface(sdlWindow)) fail("no window surface");
     SDL_ShowCursor(SDL_DISABLE);
@@ -275,6 +391,15 @@ void waitRetrace() {
 }
 
 void present(const video::Framebuffer* fb) {
+    // The window surface is as large as SDL takes the window to be.
+    int sw = 0, sh = 0;
+    SDL_GetWindowSizeInPixels(sdlWindow, &sw, &sh);
+    if (sw > LARGEST_W || sh > LARGEST_H) {
+        int w = shownW > 0 && shownH > 0 ? std::min(sw, shownW) : sw;
+        int h = shownW > 0 && shownH > 0 ? std::min(sh, shownH) : sh;
+        presentLarge(fb, w, h);
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
     if (!surface) return;
     int w = surface->w, h = surface->h;
@@ -283,17 +408,10 @@ void present(const video::Framebuffer* fb) {
         h = std::min(h, shownH);
     }
     placePicture(w, h);
+    bandFresh = true;
 
-    const u32* src = converted.data();
-    int stride = SCREEN_W;
-    if (fb && fb->bytesPerPixel == 4 && fb->width >= SCREEN_W && fb->height >= SCREEN_H) {
-        src = (const u32*)fb->data;
-        stride = fb->width;
-    } else if (fb) {
-        video::toArgb(*fb, converted.data());
-    } else {
-        std::fill(converted.begin(), converted.end(), 0xFF000000u);
-    }
+    int stride;
+    const u32* src = frameWords(fb, stride);
 
     bool fresh = surface->pixels != painted.pixels || surface->w != painted.w || surface->h != painted.h ||
                  surface->pitch != painted.pitch || !SDL_RectEquals(&picture, &painted.picture);
@@ -379,10 +497,7 @@ void toFrame(int wx, int wy, float* fx, float* fy) {
     int ww = 1, wh = 1, rw = 1, rh = 1;
     if (sdlWindow) {
         SDL_GetWindowSize(sdlWindow, &ww, &wh);
-        if (SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow)) {
-            rw = surface->w;
-            rh = surface->h;
-        }
+        SDL_GetWindowSizeInPixels(sdlWindow, &rw, &rh);
     }
     float px = (float)wx * rw / (ww > 0 ? ww : 1);
     float py = (float)wy * rh / (wh > 0 ? wh : 1);

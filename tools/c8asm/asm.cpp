@@ -213,7 +213,7 @@ struct Parser {
             i64 r;
             if (accept('*')) {
                 if (!unary(r)) return false;
-                v *= r;
+                if (__builtin_mul_overflow(v, r, &v)) return fail("value too large");
             } else if (accept('/')) {
                 if (!unary(r)) return false;
                 if (r == 0) return fail("division by zero");
@@ -221,7 +221,7 @@ struct Parser {
             } else {
                 return true;
             }
-            if (v > (i64)1 << 40 || v < -((i64)1 << 40)) return fail("value too large");
+            if (!bounded(v)) return fail("value too large");
         }
     }
     bool expr(i64& v) {
@@ -237,8 +237,12 @@ struct Parser {
             } else {
                 return true;
             }
+            if (!bounded(v)) return fail("value too large");
         }
     }
+    // Every value worked out lies within 2^40 of zero, so that no step of
+    // the sum or product of two of them overflows.
+    static bool bounded(i64 v) { return v <= (i64)1 << 40 && v >= -((i64)1 << 40); }
 };
 
 bool evaluate(Context& ctx, std::string_view text, i64& v, std::string& error);
