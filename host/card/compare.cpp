@@ -52,7 +52,8 @@ bool sameCopy(Store& store, bool ordered, const std::string& from, const Entry& 
 
 }  // namespace
 
-std::string changeIn(const std::string& folder, const std::vector<Entry>& was, const std::vector<Entry>& now) {
+std::string changeIn(const std::string& folder, const std::vector<Entry>& was, const std::vector<Entry>& now,
+                     bool ordered) {
     for (const Entry& e : now)
         if (!named(was, e.name)) return quotedName(folder + "/" + e.name) + " was added";
     for (const Entry& e : was) {
@@ -62,10 +63,10 @@ std::string changeIn(const std::string& folder, const std::vector<Entry>& was, c
         if (n->kind != e.kind) return shown + " is " + kindName(n->kind) + " now";
         if (n->size != e.size || n->stamp != e.stamp) return shown + " was written to";
         if (n->attributes != e.attributes) return shown + "'s FAT attributes changed";
-        std::string inside = changeIn(folder + "/" + e.name, e.inside, n->inside);
+        std::string inside = changeIn(folder + "/" + e.name, e.inside, n->inside, ordered);
         if (!inside.empty()) return inside;
     }
-    for (size_t i = 0; i < was.size() && i < now.size(); i++)
+    for (size_t i = 0; ordered && i < was.size() && i < now.size(); i++)
         if (was[i].name != now[i].name) return "the entries of " + quotedName(folder) + " were put in another order";
     return "";
 }

@@ -13,9 +13,11 @@
 namespace card {
 
 // The first difference between two listings of the folder `folder` (names,
-// kinds, sizes, attributes and stamps, folders whole), in words, or "" when
-// there is none: what changed in it meanwhile.
-std::string changeIn(const std::string& folder, const std::vector<Entry>& was, const std::vector<Entry>& now);
+// kinds, sizes, attributes and stamps, folders whole, and where `ordered`,
+// as on FAT, their order), in words, or "" when there is none: what changed
+// in it meanwhile.
+std::string changeIn(const std::string& folder, const std::vector<Entry>& was, const std::vector<Entry>& now,
+                     bool ordered);
 
 // Whether the folder `made` holds the plan's entries, in its order, each
 // the program given or a copy of the entry it copies: "" when it does,

@@ -237,8 +237,9 @@ private:
             }
             e.kind = S_ISREG(st.st_mode) ? Entry::FILE : S_ISDIR(st.st_mode) ? Entry::FOLDER : Entry::OTHER;
             e.size = S_ISREG(st.st_mode) ? (long long)st.st_size : 0;
+            // (The kernel's FAT driver may number a file anew whenever it reads it in again.)
             if (!S_ISDIR(st.st_mode))
-                e.stamp = std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+                e.stamp = (fat_ ? std::string() : std::to_string(st.st_ino)) + ":" + std::to_string(st.st_size) + ":" +
                           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
                           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
             if ((S_ISREG(st.st_mode) && fat_) || S_ISDIR(st.st_mode)) {

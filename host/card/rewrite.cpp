@@ -132,7 +132,7 @@ bool rewriteFolder(Store& store, const FolderPlan& plan, bool& written, std::str
     std::vector<Entry> now;
     if (plan.exists) {
         if (!store.list(folder, now, error)) return undo();
-        std::string what = changeIn(folder, plan.found, now);
+        std::string what = changeIn(folder, plan.found, now, store.fatOrder());
         if (!what.empty()) {
             error = folder + "/ changed while this run wrote it anew (" + what +
                     "), so it is not replaced: run this again";
@@ -180,7 +180,7 @@ bool rewriteFolder(Store& store, const FolderPlan& plan, bool& written, std::str
     // read: then it is kept, under a name no run removes, for the user to
     // look into.
     if (!store.list(replaced, now, error)) return false;
-    std::string what = changeIn(folder, plan.found, now);
+    std::string what = changeIn(folder, plan.found, now, store.fatOrder());
     if (!what.empty()) {
         std::string kept = keptFolderOf(folder);
         for (int n = 2; store.hasFolder(kept) || !store.notAFolder(kept).empty(); n++)
