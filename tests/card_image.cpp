@@ -77,3 +77,55 @@ std::string imageFile(const std::string& image, const std::string& path) {
     std::string out, err;
     return card::runCommand({"mtype", "-i", image, "::/" + path}, out, err) == 0 ? out : "<missing>";
 }
+
+namespace {
+
+// mtools takes a path on the image as a pattern: '[' stands for itself as "[[]".
+std::string imagePattern(const std::string& path) {
+    std::string p;
+    for (char c : path) p += c == '[' ? std::string("[[]") : std::string(1, c);
+    return p;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> imageSnapshot(const std::string& image) {
+    std::map<std::string, std::string> entries;
+    std::string out, err;
+    if (card::runCommand({"mdir", "-/", "-a", "-b", "-i", image, "::/"}, out, err) != 0) return entries;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, 3, "::/") != 0 || line.size() == 3) continue;
+        std::string path = line.substr(3);
+        if (path.back() == '/') {
+            path.pop_back();
+            entries[path] = "<folder>";
+        } else {
+            std::string bytes;
+            entries[path] = card::runCommand({"mtype", "-i", image, "::/" + imagePattern(path)}, bytes, err) == 0
+                                ? bytes
+                                : "<unreadable>";
+        }
+    }
+    return entries;
+}
+
+std::string imageAttributes(const std::string& image, const std::string& path) {
+    std::string out, err, set;
+    if (card::runCommand({"mattrib", "-i", image, "::/" + imagePattern(path)}, out, err) != 0) return "<missing>";
+    std::string columns = out.substr(0, std::min<size_t>(12, out.find('\n')));
+    for (char a : std::string("RHSA"))
+        if (columns.find(a) != std::string::npos) set += a;
+    return set;
+}
+
+bool fsckClean(const std::string& image, std::string& report) {
+    std::string err;
+    int status = card::runCommand({card::findProgram("fsck.fat"), "-n", image}, report, err);
+    report += err;
+    return status == 0;
+}

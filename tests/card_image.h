@@ -8,6 +8,7 @@
 #ifndef POINTCHIP_TESTS_CARD_IMAGE_H
 #define POINTCHIP_TESTS_CARD_IMAGE_H
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +34,17 @@ std::vector<std::string> imageFolder(const std::string& image, const std::string
 
 // The bytes of a file on the image ("CHIP8/pong.ch8"; no '*', '?' or '[').
 std::string imageFile(const std::string& image, const std::string& path);
+
+// Every entry of the image by its path ("CHIP8/pong.ch8"), as mtools reads
+// it: a file's bytes, "<folder>" for a folder. What a run must not lose.
+std::map<std::string, std::string> imageSnapshot(const std::string& image);
+
+// The FAT attributes of an entry as mattrib shows them: "R", "H", "S", "A"
+// for those set, in that order ("RH", "A", ...).
+std::string imageAttributes(const std::string& image, const std::string& path);
+
+// Whether fsck.fat finds the image's file system sound; `report` is what
+// it said.
+bool fsckClean(const std::string& image, std::string& report);
 
 #endif

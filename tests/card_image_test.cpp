@@ -16,6 +16,7 @@
 #include "card_fixture.h"
 #include "card_image.h"
 #include "command.h"
+#include "fat_fixture.h"
 #include "run_tool.h"
 
 namespace {
@@ -23,28 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<unsigned char> JUMP = {0x12, 0x00};
-
-struct FatImage : ::testing::Test {
-    Card dir{"fat"};
-    void SetUp() override {
-        std::string why;
-        if (!fatToolsFound(why)) GTEST_SKIP() << why;
-    }
-    // A new, small FAT image (kilobytes).
-    std::string image(const std::string& name, int kilobytes = 8192) {
-        std::string path = dir.path(name), out, err;
-        EXPECT_EQ(card::runCommand({card::findProgram("mkfs.fat"), "-C", path, std::to_string(kilobytes)}, out, err), 0)
-            << err;
-        return path;
-    }
-    // A folder's names with their bytes, in the image's order.
-    static std::vector<std::pair<std::string, std::string>> held(const std::string& img, const std::string& folder) {
-        std::vector<std::pair<std::string, std::string>> all;
-        for (const std::string& name : imageFolder(img, folder))
-            all.push_back({name, name.back() == '/' ? "" : imageFile(img, folder + "/" + name)});
-        return all;
-    }
-};
 
 TEST_F(FatImage, FoldersHoldTheirEntriesInNameOrder) {
     dir.add("in/zebra.ch8", {1});
@@ -186,9 +165,11 @@ TEST_F(FatImage, AnInterruptedRunOnTwoRenames) {
     for (int n = 1; n < 40; n++) {
         std::string img = dir.path("stopped" + std::to_string(n) + ".raw");
         fs::copy_file(base, img);
-        // Killed, it leaves its temporary folder: in this test's.
+        // Killed, it leaves nothing in the temporary folder: it puts nothing there.
+        Card tmp("tmp");
         ToolRun run = runTool({"--image", img, dir.path("in")},
-                              {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n), "TMPDIR=" + dir.root});
+                              {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n), "TMPDIR=" + tmp.root});
+        EXPECT_TRUE(fs::is_empty(tmp.root)) << n;
         if (run.status == 0) break;
         stops++;
         ASSERT_EQ(run.status, 128 + 9) << n << ": " << run.err;
@@ -214,6 +195,107 @@ TEST_F(FatImage, AnInterruptedRunOnTwoRenames) {
     EXPECT_EQ(halfway, 1);
 }
 
+// An image the tool cannot trust is refused, saying why, and left as it was:
+// one cut short (the first MiB of 8), one of no FAT at all, a disk's
+// image with a partition table; a file system marked dirty is written, with
+// a warning.
+TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
+    std::string whole = image("whole.raw", 8192), error;
+    dir.add("in/pong.ch8", JUMP);
+    ASSERT_TRUE(makeCardImage(whole, {dir.path("in/pong.ch8")}, error)) << error;
+    std::vector<unsigned char> bytes = readFile(whole);
+    auto write = [&](const std::string& name, std::vector<unsigned char> content) {
+        dir.add(name, content);
+        return dir.path(name);
+    };
+    std::vector<unsigned char> mbr(2 << 20, 0);
+    mbr[446 + 4] = 0x0C, mbr[446 + 8 + 1] = 0x08, mbr[446 + 12 + 2] = 0x10;  // FAT32 LBA at 2048, 4096 sectors
+    mbr[510] = 0x55, mbr[511] = 0xAA;
+    struct Case {
+        std::string image, says;
+    } cases[] = {
+        {write("cut.raw", std::vector<unsigned char>(bytes.begin(), bytes.begin() + (1 << 20))),
+         "it is cut short: its file system is 8388608 bytes long, and the file holds 1048576"},
+        {write("zeros.raw", std::vector<unsigned char>(1 << 20, 0)), "It is not a FAT image"},
+        {write("text.raw", std::vector<unsigned char>(600, 'x')), "It is not a FAT image"},
+        {write("disk.raw", mbr), "it holds a partition table"},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> before = readFile(c.image);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"--check", "--image", c.image},
+                                                     std::vector<std::string>{"--image", c.image, dir.path("in")}}) {
+            ToolRun run = runTool(args);
+            EXPECT_EQ(run.status, 2) << c.image << "\n" << run.out;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(readFile(c.image), before) << c.image;
+    }
+
+    // The flag a FAT driver sets while the file system is mounted.
+    std::string dirty = write("dirty.raw", bytes);
+    std::vector<unsigned char> flagged = readFile(dirty);
+    flagged[0x25] |= 1;  // FAT16's place of the flag
+    dir.add("dirty.raw", flagged);
+    dir.add("in2/tetris.ch8", {0x12, 0x02});
+    ToolRun run = runTool({"--image", dirty, dir.path("in2")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: the FAT file system of \"" + dirty + "\" is marked as not cleanly unmounted"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(imageFolder(dirty, "CHIP8"), (std::vector<std::string>{"pong.ch8", "tetris.ch8"}));
+}
+
+// Read-only, hidden, system and archive, on files and on a folder inside,
+// are kept when the folder is written anew.
+TEST_F(FatImage, FatAttributesAreKept) {
+    std::string img = image("attributes.raw");
+    dir.add("f", JUMP);
+    mtools({"mmd", "-i", img, "::/CHIP8", "::/CHIP8/Saves"});
+    for (const char* name : {"ro.ch8", "hidden.ch8", "system.ch8", "plain.ch8", "Saves/slot1"})
+        mtools({"mcopy", "-i", img, dir.path("f"), std::string("::/CHIP8/") + name});
+    mtools({"mattrib", "-i", img, "+r", "::/CHIP8/ro.ch8"});
+    mtools({"mattrib", "-i", img, "+h", "::/CHIP8/hidden.ch8"});
+    mtools({"mattrib", "-i", img, "+s", "-a", "::/CHIP8/system.ch8"});
+    mtools({"mattrib", "-i", img, "+h", "::/CHIP8/Saves"});
+    mtools({"mattrib", "-i", img, "+r", "::/CHIP8/Saves/slot1"});
+    std::map<std::string, std::string> attributes;
+    for (const char* path : {"CHIP8/ro.ch8", "CHIP8/hidden.ch8", "CHIP8/system.ch8", "CHIP8/plain.ch8", "CHIP8/Saves",
+                             "CHIP8/Saves/slot1"})
+        attributes[path] = imageAttributes(img, path);
+    EXPECT_EQ(attributes["CHIP8/ro.ch8"], "RA");
+    EXPECT_EQ(attributes["CHIP8/system.ch8"], "S");
+    std::map<std::string, std::string> before = imageSnapshot(img);
+
+    dir.add("in/new.ch8", {0x12, 0x04});
+    ToolRun run = runTool({"--image", img, dir.path("in")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& [path, set] : attributes) EXPECT_EQ(imageAttributes(img, path), set) << path;
+    std::map<std::string, std::string> after = imageSnapshot(img);
+    after.erase("CHIP8/new.ch8");
+    EXPECT_EQ(after, before);
+}
+
+// mtools reads "@@" in an image's path as an offset into it: the image is
+// given to it so that it takes nothing of the path for its own.
+TEST_F(FatImage, AnImagePathIsTakenWhole) {
+    dir.add("in/pong.ch8", JUMP);
+    dir.folder("images");
+    std::string img = dir.path("images/card@@1024.raw"), plain = dir.path("plain.raw");
+    ToolRun made = runTool({"--image", img, dir.path("in")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(snapshot(dir.path("images")).size(), 1u);  // nothing beside it
+    fs::copy_file(img, plain);
+    EXPECT_EQ(imageFolder(plain, "CHIP8"), std::vector<std::string>{"pong.ch8"});
+
+    dir.add("in2/tetris.ch8", JUMP);
+    ToolRun again = runTool({"--image", img, dir.path("in2")});
+    EXPECT_EQ(again.status, 0) << again.err;
+    ToolRun check = runTool({"--check", "--image", img});
+    EXPECT_NE(check.out.find("1  \"pong.ch8\"\n     2  \"tetris.ch8\""), std::string::npos) << check.out << check.err;
+    EXPECT_EQ(snapshot(dir.path("images")).size(), 1u);
+}
+
 TEST_F(FatImage, OnAMountedFatFileSystem) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a FAT image needs root";
     std::string img = image("mounted.raw"), mnt = dir.path("mnt"), out, err;
@@ -231,6 +313,31 @@ TEST_F(FatImage, OnAMountedFatFileSystem) {
     // On a FAT mount the check's order, the folder's own, is the same.
     EXPECT_NE(check.out.find("1  \"Mango.ch8\"\n     2  \"alpha.ch8\"\n     3  \"zebra.ch8\"\n"), std::string::npos)
         << check.out;
+}
+
+// Through the kernel's FAT calls on a mount, as on an image, the FAT
+// attributes are kept.
+TEST_F(FatImage, OnAMountedFatFileSystemTheAttributesAreKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a FAT image needs root";
+    std::string img = image("attributes.raw"), mnt = dir.path("mnt"), out, err;
+    dir.add("f", JUMP);
+    mtools({"mmd", "-i", img, "::/CHIP8", "::/CHIP8/Saves"});
+    for (const char* name : {"ro.ch8", "hidden.ch8", "Saves/slot1"})
+        mtools({"mcopy", "-i", img, dir.path("f"), std::string("::/CHIP8/") + name});
+    mtools({"mattrib", "-i", img, "+r", "::/CHIP8/ro.ch8"});
+    mtools({"mattrib", "-i", img, "+h", "::/CHIP8/hidden.ch8"});
+    mtools({"mattrib", "-i", img, "+h", "::/CHIP8/Saves"});
+    fs::create_directories(mnt);
+    if (card::runCommand({"mount", "-o", "loop", img, mnt}, out, err) != 0)
+        GTEST_SKIP() << "cannot mount a FAT image here: " << err.substr(0, err.find('\n'));
+    dir.add("in/new.ch8", {0x12, 0x02});
+    ToolRun run = runTool({mnt, dir.path("in")});
+    card::runCommand({"umount", mnt}, out, err);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(imageAttributes(img, "CHIP8/ro.ch8"), "RA");
+    EXPECT_EQ(imageAttributes(img, "CHIP8/hidden.ch8"), "HA");
+    EXPECT_EQ(imageAttributes(img, "CHIP8/Saves"), "H");
+    EXPECT_EQ(imageFile(img, "CHIP8/new.ch8"), std::string("\x12\x02", 2));
 }
 
 }  // namespace

@@ -66,9 +66,44 @@ TEST(CardNames, WhatAFatCardHolds) {
     for (const char* other : {"._pong.ch8", ".DS_Store", ".Trashes", "System Volume Information", "THUMBS.DB", "desktop.ini"})
         EXPECT_TRUE(card::otherSystemsFile(other)) << other;
     for (const char* mine : {"pong.ch8", "System", "Thumbs.db.ch8"}) EXPECT_FALSE(card::otherSystemsFile(mine)) << mine;
-    EXPECT_TRUE(card::sameCardName("PONG.ch8", "pong.CH8"));
-    EXPECT_FALSE(card::sameCardName("pong.ch8", "pong.ch9"));
-    EXPECT_FALSE(card::sameCardName("\xC3\xA9", "\xC3\x89"));  // only ASCII letters fold
+}
+
+// FAT's long names are one name whatever the case of any letter, as FAT
+// systems fold it (mtools by the lower case, Windows by the upper): a name
+// that one of them takes for another's is the same name.
+TEST(CardNames, OneNameWhateverTheCaseOfAnyLetter) {
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"PONG.ch8", "pong.CH8", true},
+        {"\xC3\xA9mile.ch8", "\xC3\x89mile.ch8", true},           // émile, Émile
+        {"\xCE\xA9mega", "\xCF\x89MEGA", true},                   // Ωmega, ωMEGA
+        {"stra\xC3\x9F" "e", "STRA\xE1\xBA\x9E" "E", true},        // straße, STRAẞE: lengths differ
+        {"\xE2\x84\xAA.ch8", "k.ch8", true},                       // the Kelvin sign, k
+        {"\xCF\x83", "\xCF\x82", true},                           // σ, ς: one capital
+        {"\xEF\xBC\xA1", "\xEF\xBD\x81", true},                 // fullwidth A, a
+        {"pong.ch8", "pong.ch9", false},
+        {"\xC3\xA9", "e", false},
+        {"a", "aa", false},
+        {"\xE9.ch8", "\xC3\xA9.ch8", false},                       // a byte that is no UTF-8, é
+        {"\xE9.ch8", "\xC9.ch8", false},                            // bytes, not Latin-1 letters
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(card::sameCardName(c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(card::sameCardName(c.b, c.a), c.same) << c.b << " " << c.a;
+    }
+}
+
+TEST(CardNames, DeviceNamesAreNoFileNames) {
+    for (const char* device : {"con", "CON", "con.ch8", "Con.tar.gz", "aux .ch8", "nul", "PRN.sc8", "com1", "COM9.ch8",
+                               "lpt1", "Lpt5.ch8", "com\xC2\xB9.ch8", "lpt\xC2\xB3"}) {
+        EXPECT_NE(card::reservedNameFault(device), "") << device;
+        EXPECT_NE(card::cardNameFault(device).find("a device's name to DOS and Windows"), std::string::npos) << device;
+    }
+    for (const char* file : {"com0", "lpt10.ch8", "console.ch8", "con-game.ch8", "icon.ch8", "xnul", ".con", "comx.ch8",
+                             "com\xC2\xB4", "pong.ch8"})
+        EXPECT_EQ(card::cardNameFault(file), "") << file;
 }
 
 Entry file(const std::string& name, long long size = 10) { return {name, Entry::FILE, size}; }
@@ -208,6 +243,25 @@ TEST_F(Plan, ReplacedRenamedOrAlreadyThere) {
     EXPECT_FALSE(again.changed);
 }
 
+// A program never takes the place of a folder (or of anything but a file):
+// it is left out, naming what is on the card.
+TEST_F(Plan, AProgramNamedAsAFolderIsLeftOut) {
+    entry(folder("Pong.ch8"));
+    entry({"fifo.ch8", Entry::OTHER, 0});
+    entry(file("zebra.ch8"));
+    program("pong.ch8");
+    program("FIFO.ch8");
+    program("apple.ch8");
+    card::FolderPlan p = plan();
+    EXPECT_EQ(names(p), (std::vector<std::string>{"apple.ch8", "zebra.ch8", "Pong.ch8", "fifo.ch8"}));
+    ASSERT_EQ(p.leftOut.size(), 2u);
+    EXPECT_EQ(p.leftOut[0].what, "in/FIFO.ch8");
+    EXPECT_NE(p.leftOut[0].why.find("\"CHIP8/fifo.ch8\" on the card is not a file"), std::string::npos) << p.leftOut[0].why;
+    EXPECT_EQ(p.leftOut[1].what, "in/pong.ch8");
+    EXPECT_NE(p.leftOut[1].why.find("\"CHIP8/Pong.ch8\" on the card is a folder"), std::string::npos) << p.leftOut[1].why;
+    for (const card::Planned& e : p.entries) EXPECT_TRUE(e.name == "apple.ch8" || !e.from.empty()) << e.name;
+}
+
 TEST_F(Plan, PastFortyTheProgramsLastInNameOrderAreLeftOut) {
     for (int i = 0; i < 37; i++) entry(file("old" + std::to_string(10 + i) + ".ch8"));
     entry(file(std::string(35, 'l') + ".ch8"));  // not listed: takes no place
@@ -230,6 +284,18 @@ TEST_F(Plan, PastFortyTheProgramsLastInNameOrderAreLeftOut) {
     EXPECT_EQ(over.entries.size(), 42u);
     EXPECT_EQ(over.leftOut.size(), 1u);
     EXPECT_NE(over.said.back().find("holds 42 entries the console would list; it lists the first 40"), std::string::npos);
+
+    // There, a program that replaces an entry takes its place: neither is
+    // lost for the room that the folder does not have.
+    given.clear();
+    program("old10.ch8", {0x12, 0x7E});
+    card::FolderPlan replacing = plan();
+    EXPECT_EQ(replacing.entries.size(), 42u);
+    EXPECT_TRUE(replacing.leftOut.empty());
+    auto old10 = std::find_if(replacing.entries.begin(), replacing.entries.end(),
+                              [](const card::Planned& e) { return e.name == "old10.ch8"; });
+    ASSERT_NE(old10, replacing.entries.end());
+    EXPECT_EQ(old10->program, &given[0]);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::vector<std::string> listed(const std::string& out, const std::string& folde
 TEST(CardTool, HelpAndUsage) {
     ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"CARD", "PROGRAM", "--schip", "--check", "--tidy", "--image", "40", "29 bytes", "3584"})
+    for (const char* word : {"CARD", "PROGRAM", "--schip", "--check", "--tidy", "--image", "--wait", "40", "29 bytes", "3584"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     struct Case {
         std::vector<std::string> args;
@@ -58,6 +58,8 @@ TEST(CardTool, HelpAndUsage) {
         {{}, "no card given"},
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"--image"}, "--image needs a file"},
+        {{"--wait", "soon", "card"}, "--wait needs a number of seconds"},
+        {{"--wait"}, "--wait needs a number of seconds"},
         {{"--check", "card", "pong.ch8"}, "--check changes nothing"},
     };
     for (const Case& c : cases) {
@@ -150,6 +152,10 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
     in.add("file-card", {0});
     Card torn("torn");
     for (const char* f : {"CHIP8/a.ch8", "CHIP8.pointchip-new/a.ch8", "CHIP8.pointchip-old/a.ch8"}) torn.add(f, JUMP);
+    Card fileGames("file-games"), linkGames("link-games");
+    fileGames.add("CHIP8", {1});
+    linkGames.add("games/pong.ch8", JUMP);
+    ASSERT_EQ(symlink("games", linkGames.path("CHIP8").c_str()), 0);
 
     struct Case {
         std::vector<std::string> args;
@@ -173,16 +179,23 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
         {{sd.root, in.path("secret.ch8")}, "cannot be read: Permission denied", 2, true},
         {{sd.root, in.path("good.ch8")}, "Permission denied", 2, true},  // the card, read-only to this user
         {{torn.root, in.path("good.ch8")}, "fsck.fat"},
+        {{fileGames.root, in.path("good.ch8")},
+         "CHIP8 on \"" + fileGames.root + "\" is a file, not a folder: the console finds its CHIP-8 games in a folder "
+         "CHIP8/ at the card's root; move it away (or rename it)"},
+        {{linkGames.root, in.path("good.ch8")}, "CHIP8 on \"" + linkGames.root + "\" is a link, not a folder"},
     };
     ASSERT_EQ(chmod(sd.root.c_str(), 0555), 0);
     for (const Case& c : cases) {
-        std::map<std::string, std::string> before = snapshot(sd.root), tornBefore = snapshot(torn.root);
+        std::map<std::string, std::string> before = snapshot(sd.root), tornBefore = snapshot(torn.root),
+                                           fileBefore = snapshot(fileGames.root), linkBefore = snapshot(linkGames.root);
         ToolRun run = runTool(c.args, {}, c.unprivileged);
         EXPECT_EQ(run.status, c.status) << c.says << "\n" << run.out << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_TRUE(printable(run.out + run.err)) << run.err;
         EXPECT_EQ(snapshot(sd.root), before) << c.says;
         EXPECT_EQ(snapshot(torn.root), tornBefore) << c.says;
+        EXPECT_EQ(snapshot(fileGames.root), fileBefore) << c.says;
+        EXPECT_EQ(snapshot(linkGames.root), linkBefore) << c.says;
     }
     chmod(sd.root.c_str(), 0755);
     // As root the card is writable: the unprivileged run above was refused

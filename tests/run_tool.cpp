@@ -1,6 +1,7 @@
 #include "run_tool.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -13,29 +14,45 @@
 
 namespace fs = std::filesystem;
 
-ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::string>& env, bool unprivileged) {
+StartedTool startTool(const std::vector<std::string>& args, const std::vector<std::string>& env, bool unprivileged) {
     static int counter = 0;
     std::string base = std::string(POINTCHIP_TEST_TMP) + "/tool-" + std::to_string(getpid()) + "-" +
                        std::to_string(counter++);
-    std::string outPath = base + "-stdout", errPath = base + "-stderr";
+    StartedTool started;
+    started.outPath = base + "-stdout";
+    started.errPath = base + "-stderr";
     pid_t pid = fork();
     if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
         for (const std::string& e : env) putenv(strdup(e.c_str()));
         execProgram(POINTCHIP_CARD_BINARY, args, unprivileged);
     }
+    started.pid = pid;
+    return started;
+}
+
+ToolRun finishTool(StartedTool& started) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    kill(started.pid, SIGCONT);
+    waitpid(started.pid, &status, 0);
     ToolRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readText(outPath);
-    run.err = readText(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
+    run.out = readText(started.outPath);
+    run.err = readText(started.errPath);
+    fs::remove(started.outPath);
+    fs::remove(started.errPath);
+    started.pid = -1;
     return run;
+}
+
+std::string toolErrors(const StartedTool& started) { return readText(started.errPath); }
+
+ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::string>& env, bool unprivileged) {
+    StartedTool started = startTool(args, env, unprivileged);
+    return finishTool(started);
 }
 
 std::map<std::string, std::string> snapshot(const std::string& root) {

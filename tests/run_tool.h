@@ -17,6 +17,18 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                 bool unprivileged = false);
 
+// A run of pointchip-card started and not yet waited for.
+struct StartedTool {
+    int pid = -1;
+    std::string outPath, errPath;
+};
+StartedTool startTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                      bool unprivileged = false);
+// Waits for it to end (a run stopped by SIGSTOP is continued first).
+ToolRun finishTool(StartedTool& started);
+// What it printed on stderr so far.
+std::string toolErrors(const StartedTool& started);
+
 // Every entry under a folder, by its path inside it: a file's bytes, "<folder>"
 // for a folder, "<link>" or "<other>". What a run must not lose.
 std::map<std::string, std::string> snapshot(const std::string& root);

@@ -3,14 +3,16 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace card {
 
-int runCommand(const std::vector<std::string>& argv, std::string& out, std::string& err) {
+int runCommand(const std::vector<std::string>& argv, std::string& out, std::string& err, const CommandOptions& options) {
     out.clear();
     err.clear();
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, execPipe[2] = {-1, -1};
@@ -24,12 +26,15 @@ int runCommand(const std::vector<std::string>& argv, std::string& out, std::stri
         return -1;
     }
     if (pid == 0) {
+        setsid();
+        for (int fd : options.keep) fcntl(fd, F_SETFD, 0);
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         setenv("MTOOLS_SKIP_CHECK", "1", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
+        for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -44,8 +49,26 @@ int runCommand(const std::vector<std::string>& argv, std::string& out, std::stri
     struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
     int open = 2;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    bool timedOut = false;
     while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int wait = -1;
+        if (options.seconds > 0 && !timedOut) {
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            long long left = options.seconds * 1000LL - ((now.tv_sec - start.tv_sec) * 1000LL +
+                                                          (now.tv_nsec - start.tv_nsec) / 1000000);
+            if (left <= 0) {
+                // It hangs: ended, and its pipes read to their end.
+                kill(pid, SIGKILL);
+                timedOut = true;
+            } else {
+                wait = (int)left;
+            }
+        }
+        int ready = poll(fds, 2, wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -75,6 +98,7 @@ int runCommand(const std::vector<std::string>& argv, std::string& out, std::stri
         err = strerror(execError);
         return -1;
     }
+    if (timedOut) return COMMAND_TIMED_OUT;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

@@ -1,40 +1,65 @@
 // A card whose root is a host folder: a mounted SD card or USB stick, or any
 // folder. Every path is opened from the root's descriptor, links are never
 // followed, and a folder is listed in the order the file system returns
-// its entries (on a FAT mount, the order the folder holds them).
+// its entries (on a FAT mount, the order the folder holds them). On a FAT
+// mount the entries' FAT attributes are read and kept through the kernel's
+// FAT calls.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/msdos_fs.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "failure.h"
+#include "file_kind.h"
+#include "lock.h"
 #include "store.h"
 
 namespace card {
 namespace {
 
+// The attributes a copy keeps.
+const unsigned KEPT_ATTRIBUTES = ATTR_RO | ATTR_HIDDEN | ATTR_SYS | ATTR_ARCH;
+// Folders inside a game folder are listed this deep at most.
+const int DEEPEST = 64;
+
 class FolderStore : public Store {
 public:
-    FolderStore(const std::string& root, int fd) : root_(root), fd_(fd) {}
+    FolderStore(const std::string& root, int fd) : root_(root), fd_(fd) {
+        const long FAT_MAGIC = 0x4d44;  // the kernel's vfat and msdos
+        struct statfs fs;
+        fat_ = fstatfs(fd_, &fs) == 0 && (long)fs.f_type == FAT_MAGIC;
+    }
     ~FolderStore() override { close(fd_); }
 
     std::string where() const override { return root_; }
+
+    bool lock(Hold hold, int seconds, std::ostream& err, std::string& error) override {
+        return lockCard(fd_, hold, seconds, root_, err, error);
+    }
 
     bool hasFolder(const std::string& folder) override {
         struct stat st;
         return fstatat(fd_, folder.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
     }
 
+    std::string notAFolder(const std::string& name) override {
+        struct stat st;
+        if (fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return "";
+        return S_ISLNK(st.st_mode) ? "a link" : fileKind(st.st_mode);
+    }
+
     bool list(const std::string& folder, std::vector<Entry>& entries, std::string& error) override {
         entries.clear();
         int dirFd = openat(fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (dirFd < 0) return fail("read the folder", folder, error);
-        return listFd(dirFd, folder, entries, error);
+        return listFd(dirFd, folder, entries, 0, error);
     }
 
     bool read(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) override {
@@ -45,6 +70,32 @@ public:
         close(in);
         errno = saved;
         return ok || fail("read", path, error);
+    }
+
+    bool same(const std::string& a, const std::string& b, bool& same, std::string& error) override {
+        same = false;
+        int in[2] = {openat(fd_, a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC),
+                     openat(fd_, b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        bool ok = in[0] >= 0 && in[1] >= 0;
+        std::string failedPath = in[0] < 0 ? a : b;
+        std::vector<unsigned char> buffers(2 * 65536);
+        unsigned char* buffer[2] = {buffers.data(), buffers.data() + 65536};
+        for (bool more = ok; more;) {
+            ssize_t n[2];
+            for (int i = 0; i < 2 && ok; i++) {
+                n[i] = readFull(in[i], buffer[i], 65536);
+                if (n[i] < 0) ok = false, failedPath = i ? b : a;
+            }
+            if (!ok) break;
+            if (n[0] != n[1] || memcmp(buffer[0], buffer[1], (size_t)n[0]) != 0) break;
+            more = n[0] > 0;
+            same = !more;
+        }
+        int saved = errno;
+        for (int fd : in)
+            if (fd >= 0) close(fd);
+        errno = saved;
+        return ok || fail("read", failedPath, error);
     }
 
     bool makeFolder(const std::string& path, std::string& error) override {
@@ -72,7 +123,7 @@ public:
             if (!makeFolder(to, error) || !list(from, inside, error)) return false;
             for (const Entry& e : inside)
                 if (!copy(from + "/" + e.name, to + "/" + e.name, error)) return false;
-            return true;
+            return keepAttributes(from, to, O_RDONLY | O_DIRECTORY, -1, error);
         }
         if (S_ISLNK(st.st_mode)) {
             char target[4096];
@@ -123,11 +174,7 @@ public:
         return fstatvfs(fd_, &fs) == 0 ? (long long)fs.f_bavail * (long long)fs.f_frsize : -1;
     }
 
-    bool fatOrder() override {
-        const long FAT_MAGIC = 0x4d44;  // the kernel's vfat and msdos
-        struct statfs fs;
-        return fstatfs(fd_, &fs) == 0 && (long)fs.f_type == FAT_MAGIC;
-    }
+    bool fatOrder() override { return fat_; }
 
     long long clusterBytes() override {
         struct statvfs fs;
@@ -140,7 +187,36 @@ private:
         return false;
     }
 
-    bool listFd(int dirFd, const std::string& folder, std::vector<Entry>& entries, std::string& error) {
+    // The FAT attributes of an open entry, 0 where the file system has none.
+    unsigned attributesOf(int fd) {
+        __u32 attributes = 0;
+        return fat_ && ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0 ? attributes & KEPT_ATTRIBUTES : 0;
+    }
+
+    // Gives the copy `to` the FAT attributes of `from` (on `out` when it is
+    // open already).
+    bool keepAttributes(const std::string& from, const std::string& to, int flags, int out, std::string& error) {
+        if (!fat_) return true;
+        int in = openat(fd_, from.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (in < 0) return fail("read", from, error);
+        __u32 attributes = 0;
+        bool got = ioctl(in, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+        close(in);
+        if (!got) return fail("read the FAT attributes of", from, error);
+        int fd = out >= 0 ? out : openat(fd_, to.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return fail("write", to, error);
+        __u32 kept = attributes & KEPT_ATTRIBUTES;
+        bool set = ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &kept) == 0;
+        int saved = errno;
+        if (out < 0) close(fd);
+        errno = saved;
+        if (set) return true;
+        fail("give the FAT attributes (read-only, hidden, system) of " + root_ + "/" + from + " to", to, error);
+        if (saved == EPERM) error += " (the system attribute is set by root only)";
+        return false;
+    }
+
+    bool listFd(int dirFd, const std::string& folder, std::vector<Entry>& entries, int depth, std::string& error) {
         DIR* dir = fdopendir(dirFd);
         if (!dir) {
             close(dirFd);
@@ -161,6 +237,38 @@ private:
             }
             e.kind = S_ISREG(st.st_mode) ? Entry::FILE : S_ISDIR(st.st_mode) ? Entry::FOLDER : Entry::OTHER;
             e.size = S_ISREG(st.st_mode) ? (long long)st.st_size : 0;
+            // (The kernel's FAT driver may number a file anew whenever it reads it in again.)
+            if (!S_ISDIR(st.st_mode))
+                e.stamp = (fat_ ? std::string() : std::to_string(st.st_ino)) + ":" + std::to_string(st.st_size) + ":" +
+                          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+                          std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+            if ((S_ISREG(st.st_mode) && fat_) || S_ISDIR(st.st_mode)) {
+                int fd = openat(dirfd(dir), d->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                bool ok = fd >= 0;
+                if (ok && fat_) e.attributes = attributesOf(fd);
+                if (ok && S_ISDIR(st.st_mode)) {
+                    if (depth >= DEEPEST) {
+                        close(fd);
+                        closedir(dir);
+                        error = "cannot read " + root_ + "/" + folder + "/" + name + ": folders nested over " +
+                                std::to_string(DEEPEST) + " deep";
+                        return false;
+                    }
+                    ok = listFd(fd, folder + "/" + name, e.inside, depth + 1, error);
+                    fd = -1;
+                    if (!ok) {
+                        closedir(dir);
+                        return false;
+                    }
+                }
+                int saved = errno;
+                if (fd >= 0) close(fd);
+                if (!ok) {
+                    closedir(dir);
+                    errno = saved;
+                    return fail("read", folder + "/" + name, error);
+                }
+            }
             entries.push_back(e);
             errno = 0;
         }
@@ -168,6 +276,18 @@ private:
         closedir(dir);
         errno = saved;
         return saved == 0 || fail("read the folder", folder, error);
+    }
+
+    static ssize_t readFull(int in, unsigned char* buffer, size_t size) {
+        size_t got = 0;
+        while (got < size) {
+            ssize_t n = ::read(in, buffer + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            if (n == 0) break;
+            got += (size_t)n;
+        }
+        return (ssize_t)got;
     }
 
     static bool readAll(int in, std::vector<unsigned char>& bytes) {
@@ -233,6 +353,10 @@ private:
             futimens(out, times);
         }
         close(in);
+        if (ok && !keepAttributes(from, to, O_RDONLY, out, error)) {
+            close(out);
+            return false;
+        }
         if (close(out) != 0 && ok) {
             ok = false;
             saved = errno;
@@ -243,6 +367,7 @@ private:
 
     std::string root_;
     int fd_;
+    bool fat_ = false;
 };
 
 }  // namespace

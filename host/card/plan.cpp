@@ -27,6 +27,7 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
     FolderPlan plan;
     plan.folder = folder;
     plan.exists = exists;
+    plan.found = entries;
     auto onCard = [&](const std::string& name) { return quotedName(folder + "/" + name); };
     for (const Entry& e : entries) {
         if (tidy && otherSystemsFile(e.name)) {
@@ -41,7 +42,7 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
     };
     auto holdsSame = [&](const std::string& name, const Program& p) {
         auto old = holding(name);
-        return old != plan.entries.end() && !old->from.empty() && sameBytes(old->from, p);
+        return old != plan.entries.end() && !old->from.empty() && old->entry.kind == Entry::FILE && sameBytes(old->from, p);
     };
 
     // Short names first, so that a shortened name never takes one of them.
@@ -53,13 +54,24 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
     for (const Program* p : given) {
         std::string shown = quotedName(p->path);
         std::string name = p->name, said;
+        bool grows = true;
         if (name.size() <= LONGEST_NAME) {
             if (holdsSame(name, *p)) {
                 plan.said.push_back(onCard(holding(name)->name) + " is " + shown + " already");
                 continue;
             }
             auto old = holding(name);
+            if (old != plan.entries.end() && old->entry.kind != Entry::FILE) {
+                // Replacing it would take everything it holds.
+                plan.leftOut.push_back(
+                    {p->path, onCard(old->name) + " on the card is " +
+                                  (old->entry.kind == Entry::FOLDER ? "a folder" : "not a file") +
+                                  " of that name, and a program never replaces one: rename the program, or move " +
+                                  onCard(old->name) + " away"});
+                continue;
+            }
             said = old == plan.entries.end() ? "adds " + shown : "replaces " + onCard(old->name) + " with " + shown;
+            grows = old == plan.entries.end() || !listedName(*old);
             if (old != plan.entries.end()) plan.entries.erase(old);
         } else {
             // A run before may have put it on the card under a shortened name.
@@ -76,7 +88,8 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
             said = "adds " + shown + " as " + onCard(name) + ", its name cut to " + std::to_string(LONGEST_NAME) +
                    " bytes";
         }
-        plan.entries.push_back({name, "", p, Entry{name, Entry::FILE, (long long)p->bytes.size()}, said});
+        plan.entries.push_back({name, "", p, Entry{name, Entry::FILE, (long long)p->bytes.size()}, said,
+                                grows && name.size() <= LONGEST_NAME});
     }
 
     std::stable_sort(plan.entries.begin(), plan.entries.end(), [](const Planned& a, const Planned& b) {
@@ -84,10 +97,11 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
     });
 
     // The console lists 40: the programs given last in name order make room.
+    // A program that replaces an entry takes its place, and none more.
     auto listed = [&] { return std::count_if(plan.entries.begin(), plan.entries.end(), listedName); };
     while (listed() > MOST_ENTRIES) {
         auto last = std::find_if(plan.entries.rbegin(), plan.entries.rend(),
-                                 [](const Planned& p) { return p.program && listedName(p); });
+                                 [](const Planned& p) { return p.program && p.grows; });
         if (last == plan.entries.rend()) break;
         plan.leftOut.push_back(
             {last->program->path, "past the " + std::to_string(MOST_ENTRIES) + " entries " + folder + "/ lists"});

@@ -18,11 +18,13 @@ struct Planned {
     const Program* program = nullptr;  // the program given
     Entry entry;                       // as it will be
     std::string said;                  // what adding the program does
+    bool grows = false;                // the program adds a name the console lists (it replaces none)
 };
 
 struct FolderPlan {
     std::string folder;
     bool exists = false;             // the folder is on the card
+    std::vector<Entry> found;        // its entries, listed whole, as they were read
     std::vector<Planned> entries;    // in the order they are written
     std::vector<std::string> said;   // what changes, a line each (names quoted)
     std::vector<Refusal> leftOut;    // programs given that do not go in

@@ -26,7 +26,7 @@ std::string lastName(const std::string& path) {
 
 // Reads one program file; "" or why it cannot go on a card.
 std::string readProgram(Program& p) {
-    std::string fault = nameFault(p.name);
+    std::string fault = cardNameFault(p.name);
     if (!fault.empty()) return fault;
     // Opened without blocking, so that a FIFO cannot hold the tool up.
     int fd = open(p.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -3,19 +3,28 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include "compare.h"
+#include "quote.h"
+#include "stop.h"
+
 namespace card {
 namespace {
 
 // For the tests of interrupted runs only: POINTCHIP_CARD_STOP_AFTER=N
-// kills the tool with SIGKILL right after its N-th change to the card
-// (a folder made, an entry written or copied, a rename, swap or removal),
-// as a pulled card or a power cut would stop it.
+// sends the tool a signal right after its N-th change to the card (a folder
+// made, an entry written or copied, a rename, swap or removal):
+// POINTCHIP_CARD_STOP_SIGNAL, or SIGKILL, as a pulled card or a power cut
+// would stop it (SIGSTOP holds it there for the test to change the card).
 void changed() {
     static long left = [] {
         const char* n = getenv("POINTCHIP_CARD_STOP_AFTER");
         return n ? atol(n) : 0L;
     }();
-    if (left > 0 && --left == 0) raise(SIGKILL);
+    static int signal = [] {
+        const char* n = getenv("POINTCHIP_CARD_STOP_SIGNAL");
+        return n ? atoi(n) : SIGKILL;
+    }();
+    if (left > 0 && --left == 0) raise(signal);
 }
 
 // Runs a change to the card, counting it.
@@ -30,6 +39,7 @@ bool change(Change&& f) {
 
 std::string newFolderOf(const std::string& folder) { return folder + ".pointchip-new"; }
 std::string oldFolderOf(const std::string& folder) { return folder + ".pointchip-old"; }
+std::string keptFolderOf(const std::string& folder) { return folder + ".pointchip-kept"; }
 
 Leftover leftoverOf(Store& store, const std::string& folder) {
     bool now = store.hasFolder(folder), made = store.hasFolder(newFolderOf(folder)),
@@ -102,40 +112,86 @@ bool rewriteFolder(Store& store, const FolderPlan& plan, bool& written, std::str
         store.remove(made, ignored);
         return false;
     };
+    auto stopped = [&](const std::string& before) {
+        if (!stopSignal()) return false;
+        error = std::string("stopped by ") + stopSignalName() + " before " + before;
+        return true;
+    };
     if (!change([&] { return store.makeFolder(made, error); })) return false;
     for (const Planned& p : plan.entries) {
         std::string to = made + "/" + p.name;
         bool ok = change([&] {
             return p.program ? store.write(to, p.program->bytes, error) : store.copy(folder + "/" + p.from, to, error);
         });
-        if (!ok) return undo();
+        if (!ok || stopped("it was written whole")) return undo();
     }
     if (!store.sync(error)) return undo();
+
+    // What it replaces is what was read: a change made meanwhile (by hand or
+    // by another program) is not lost.
+    std::vector<Entry> now;
+    if (plan.exists) {
+        if (!store.list(folder, now, error)) return undo();
+        std::string what = changeIn(folder, plan.found, now, store.fatOrder());
+        if (!what.empty()) {
+            error = folder + "/ changed while this run wrote it anew (" + what +
+                    "), so it is not replaced: run this again";
+            return undo();
+        }
+    }
+    // Nothing counts before it is read back, whatever the commands said.
+    std::string differs;
+    if (!checkWritten(store, plan, made, differs, error)) return undo();
+    if (!differs.empty()) {
+        error = "the folder written anew is not what was to be written (" + differs + "): " + made +
+                "/ is removed again";
+        return undo();
+    }
+    if (stopped("it replaced " + folder + "/")) return undo();
 
     if (!plan.exists) {
         if (!change([&] { return store.rename(made, folder, error); })) return undo();
         written = true;
         return store.sync(error);
     }
+    // Once the new folder has taken the old one's place, the run goes to its
+    // end, signal or not.
     bool unsupported = false;
-    std::string swapError;
+    std::string swapError, replaced;
     if (change([&] { return store.exchange(made, folder, unsupported, swapError); })) {
         // The old folder now has the new one's name.
         written = true;
-        return store.sync(error) && change([&] { return store.remove(made, error); }) && store.sync(error);
-    }
-    if (!unsupported) {
+        replaced = made;
+    } else if (!unsupported) {
         error = swapError;
         return undo();
+    } else {
+        if (!change([&] { return store.rename(folder, old, error); })) return undo();
+        if (!change([&] { return store.rename(made, folder, error); })) {
+            std::string ignored;
+            store.rename(old, folder, ignored);
+            return undo();
+        }
+        written = true;
+        replaced = old;
     }
-    if (!change([&] { return store.rename(folder, old, error); })) return undo();
-    if (!change([&] { return store.rename(made, folder, error); })) {
-        std::string ignored;
-        store.rename(old, folder, ignored);
-        return undo();
+    if (!store.sync(error)) return false;
+    // The folder replaced goes, unless something changed in it since it was
+    // read: then it is kept, under a name no run removes, for the user to
+    // look into.
+    if (!store.list(replaced, now, error)) return false;
+    std::string what = changeIn(folder, plan.found, now, store.fatOrder());
+    if (!what.empty()) {
+        std::string kept = keptFolderOf(folder);
+        for (int n = 2; store.hasFolder(kept) || !store.notAFolder(kept).empty(); n++)
+            kept = keptFolderOf(folder) + "-" + std::to_string(n);
+        std::string renamed;
+        bool moved = change([&] { return store.rename(replaced, kept, renamed); });
+        error = "the folder " + folder + "/ replaced changed after it was read (" + what + "), so it is kept, as " +
+                (moved ? kept : replaced) + "/: move what you want of it into " + folder + "/, then remove it";
+        return false;
     }
-    written = true;
-    return store.sync(error) && change([&] { return store.remove(old, error); }) && store.sync(error);
+    return change([&] { return store.remove(replaced, error); }) && store.sync(error);
 }
 
 }  // namespace card

@@ -30,6 +30,9 @@ enum class Leftover {
 
 std::string newFolderOf(const std::string& folder);
 std::string oldFolderOf(const std::string& folder);
+// Where a folder replaced is kept when something changed in it after it was
+// read (another number after it where that is taken); no run removes it.
+std::string keptFolderOf(const std::string& folder);
 
 Leftover leftoverOf(Store& store, const std::string& folder);
 // What the leftover means for the console and what the next run does.
@@ -39,9 +42,13 @@ std::string leftoverText(const std::string& folder, Leftover leftover);
 bool recover(Store& store, const std::string& folder, std::string& said, std::string& error);
 
 // Writes the folder anew as planned; `written` tells whether the folder is
-// the new one. On a failure before that, the folder is as it was and what
-// was made beside it is removed; on one after, the old folder is left
-// beside it for the next run to remove.
+// the new one. Before it takes the folder's place, the new folder is read
+// back and compared with the plan, and the folder with what was read of it
+// (plan.found): a difference is a failure. On a failure before the folder
+// is the new one, it is as it was and what was made beside it is removed;
+// on one after, the old folder is left beside it for the next run to
+// remove (or kept, when it changed after it was read). A stop signal before
+// the folder is replaced fails it so; after, the run goes to its end.
 bool rewriteFolder(Store& store, const FolderPlan& plan, bool& written, std::string& error);
 
 }  // namespace card

@@ -1,8 +1,13 @@
 #include "rules.h"
 
+#include <locale.h>
+#include <strings.h>
+#include <wctype.h>
+
 #include "card_name.h"
 #include "library.h"
 #include "machine.h"
+#include "quote.h"
 
 namespace card {
 
@@ -18,23 +23,25 @@ bool otherSystemsFile(const std::string& name) {
     return false;
 }
 
-namespace {
-
-// The length of the UTF-8 character starting at `s[i]`, or 0 when none does.
-size_t utf8Length(const std::string& s, size_t i) {
+unsigned long nextCharacter(const std::string& s, size_t i, size_t& length) {
     unsigned char c = (unsigned char)s[i];
     size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; k++)
-        if (((unsigned char)s[i + k] & 0xC0) != 0x80) return 0;
-    unsigned long code = n == 1 ? c : c & (0x7F >> n);
-    for (size_t k = 1; k < n; k++) code = code << 6 | ((unsigned char)s[i + k] & 0x3F);
-    const unsigned long least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return n;
+    bool whole = n > 0 && i + n <= s.size();
+    for (size_t k = 1; whole && k < n; k++) whole = ((unsigned char)s[i + k] & 0xC0) == 0x80;
+    unsigned long code = 0;
+    if (whole) {
+        code = n == 1 ? c : c & (0x7F >> n);
+        for (size_t k = 1; k < n; k++) code = code << 6 | ((unsigned char)s[i + k] & 0x3F);
+        const unsigned long least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        whole = code >= least[n] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    }
+    if (!whole) {
+        length = 1;
+        return 0xDC00 + c;
+    }
+    length = n;
+    return code;
 }
-
-}  // namespace
 
 std::string nameFault(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return "not a name a file can have";
@@ -45,12 +52,35 @@ std::string nameFault(const std::string& name) {
             return std::string("its name has '") + c + "', which a FAT card cannot hold in a name";
     if (name.back() == '.' || name.back() == ' ')
         return "its name ends in a dot or a space, which a FAT card drops";
-    for (size_t i = 0; i < name.size();) {
-        size_t n = utf8Length(name, i);
-        if (n == 0) return "its name is not UTF-8 text, which a FAT card's long names need";
-        i += n;
+    for (size_t i = 0, n = 0; i < name.size(); i += n) {
+        unsigned long c = nextCharacter(name, i, n);
+        if (c >= 0xDC80 && c <= 0xDCFF && n == 1) return "its name is not UTF-8 text, which a FAT card's long names need";
     }
     return "";
+}
+
+std::string reservedNameFault(const std::string& name) {
+    // DOS and Windows take the part before the first dot, spaces after it
+    // dropped, for the device whatever follows: "con.ch8" is CON.
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    bool reserved = false;
+    for (const char* device : {"aux", "con", "nul", "prn"}) reserved = reserved || strcasecmp(base.c_str(), device) == 0;
+    if ((base.size() == 4 || base.size() == 5) && (strncasecmp(base.c_str(), "com", 3) == 0 || strncasecmp(base.c_str(), "lpt", 3) == 0)) {
+        std::string number = base.substr(3);
+        // COM1 to COM9, and Windows takes the superscript digits 1, 2 and 3 alike.
+        reserved = (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+                   number == "\xC2\xB2" || number == "\xC2\xB3";
+    }
+    if (!reserved) return "";
+    return "its name begins with " + quotedName(base) +
+           ", a device's name to DOS and Windows (aux, con, nul, prn, com1 to com9, lpt1 to lpt9, whatever "
+           "extension follows), which a FAT card cannot hold as a file's";
+}
+
+std::string cardNameFault(const std::string& name) {
+    std::string fault = nameFault(name);
+    return fault.empty() ? reservedNameFault(name) : fault;
 }
 
 bool plainAscii(const std::string& name) {
@@ -59,12 +89,40 @@ bool plainAscii(const std::string& name) {
     return true;
 }
 
+namespace {
+
+// The letters' cases as the C library knows them in UTF-8 (its simple
+// mappings); ASCII alone where this machine has no UTF-8 locale.
+locale_t utf8Locale() {
+    static locale_t locale = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
+        return l ? l : newlocale(LC_CTYPE_MASK, "C.utf8", (locale_t)0);
+    }();
+    return locale;
+}
+
+unsigned long lowerCase(unsigned long c) {
+    if (c < 0x80 || !utf8Locale()) return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+    return c >= 0xDC00 && c <= 0xDCFF ? c : (unsigned long)towlower_l((wint_t)c, utf8Locale());
+}
+
+unsigned long upperCase(unsigned long c) {
+    if (c < 0x80 || !utf8Locale()) return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    return c >= 0xDC00 && c <= 0xDCFF ? c : (unsigned long)towupper_l((wint_t)c, utf8Locale());
+}
+
+}  // namespace
+
 bool sameCardName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; };
-    for (size_t i = 0; i < a.size(); i++)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        size_t n = 0, m = 0;
+        unsigned long x = nextCharacter(a, i, n), y = nextCharacter(b, j, m);
+        if (x != y && lowerCase(x) != lowerCase(y) && upperCase(x) != upperCase(y)) return false;
+        i += n;
+        j += m;
+    }
+    return i == a.size() && j == b.size();
 }
 
 }  // namespace card

@@ -27,11 +27,29 @@ bool otherSystemsFile(const std::string& name);
 // the end, bytes that are not UTF-8.
 std::string nameFault(const std::string& name);
 
+// Why no file of this name can be on a FAT card, or "" when one can: the
+// names DOS and Windows keep for devices (aux, con, nul, prn, com1 to com9,
+// lpt1 to lpt9, in any case and with any extension), which they cannot open
+// and mtools refuses to write.
+std::string reservedNameFault(const std::string& name);
+
+// nameFault, then reservedNameFault: why a program of this name cannot go on
+// a card, or "".
+std::string cardNameFault(const std::string& name);
+
 // True when the name is printable ASCII, which the console shows as it is.
 bool plainAscii(const std::string& name);
 
-// Names compared as FAT compares them: ASCII letters without case.
+// Names compared as FAT compares them: without case, for every letter that
+// has one (the long names' comparison folds "É" and "é", "Ω" and "ω" alike).
+// Two names are one where a letter of one is the other's in either case, so
+// that nothing one FAT system takes for the same name is written twice.
 bool sameCardName(const std::string& a, const std::string& b);
+
+// The Unicode character starting at `s[i]` in UTF-8, and its length in
+// `length`; a byte that starts none is read as a character of its own
+// (0xDC00 + the byte, which no UTF-8 text holds), one byte long.
+unsigned long nextCharacter(const std::string& s, size_t i, size_t& length);
 
 }  // namespace card
 

@@ -1,14 +1,16 @@
 #include "tool.h"
 
 #include <algorithm>
-#include <map>
 
 #include "check.h"
+#include "lock.h"
 #include "plan.h"
+#include "prepare.h"
 #include "programs.h"
 #include "quote.h"
 #include "rewrite.h"
 #include "rules.h"
+#include "stop.h"
 #include "store.h"
 
 namespace card {
@@ -32,13 +34,17 @@ const char* cardUsage() {
            "                Thumbs.db, ...) from CHIP8/ and SCHIP/, where they are listed\n"
            "  --image FILE  the card is a FAT image file, written with mtools; a FILE that\n"
            "                does not exist is made, 64 MiB, FAT32 (with mkfs.fat)\n"
+           "  --wait SECONDS\n"
+           "                how long to wait for another run of pointchip-card on the\n"
+           "                same card to end (default 60; 0: refuse at once)\n"
            "  --help        show this text\n"
            "\n"
            "The console lists at most 40 entries of a folder, names of at most 29 bytes,\n"
            "in the order the folder holds them, and plays programs of at most 3584 bytes.\n"
            "A longer name is shortened (a-very-long-program-name~.ch8), a program past the\n"
            "40 or too large is left out, saying so. An interrupted run leaves each folder\n"
-           "as it was or as it was to be; the next run finishes or undoes it.\n"
+           "as it was or as it was to be; the next run finishes or undoes it. One run at\n"
+           "a time on a card: a second one waits for the first, then reads the card anew.\n"
            "\n"
            "Exit status: 0 done; 1 done, but something was left out or a folder could not\n"
            "be written (--check: something will not be listed or played); 2 nothing done.\n";
@@ -50,6 +56,7 @@ struct Options {
     std::string card, image;
     std::vector<std::string> programs;
     bool check = false, schip = false, tidy = false, help = false;
+    int wait = LOCK_WAIT;
 };
 
 bool parse(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -67,6 +74,14 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
             o.schip = true;
         } else if (options && a == "--tidy") {
             o.tidy = true;
+        } else if (options && a == "--wait") {
+            std::string n = i + 1 < args.size() ? args[i + 1] : "";
+            if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos) {
+                error = "--wait needs a number of seconds (0 to 999999)";
+                return false;
+            }
+            o.wait = std::stoi(n);
+            i++;
         } else if (options && a == "--image") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = "--image needs a file";
@@ -125,10 +140,13 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return DONE;
     }
     std::unique_ptr<Store> store = o.image.empty() ? openFolder(o.card, error) : openImage(o.image, error);
-    if (!store) {
+    if (!store || !store->lock(o.check ? Hold::SHARED : Hold::ALONE, o.wait, err, error)) {
         err << "pointchip-card: " << error << "\n";
+        if (stopSignal()) endByStopSignal();
         return NOTHING;
     }
+    std::string warning = store->warning();
+    if (!warning.empty()) err << "pointchip-card: warning: " << warning << "\n";
     if (o.check) {
         bool good = true;
         if (!printCheck(*store, out, good, error)) {
@@ -139,6 +157,16 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
 
     Collected given = collectPrograms(o.programs, o.schip);
+    // What this card cannot take, as FAT names go on it.
+    std::vector<Program> taken;
+    for (Program& p : given.programs) {
+        std::string fault = store->nameFault(p.name);
+        if (fault.empty())
+            taken.push_back(std::move(p));
+        else
+            given.refused.push_back({p.path, fault});
+    }
+    given.programs = std::move(taken);
     printRefusals(given.skipped, "skipped", out);
     printRefusals(given.refused, "left out", err);
     if (!o.programs.empty() && given.programs.empty()) {
@@ -168,25 +196,13 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         std::vector<const Program*> programs;
         for (const Program& p : given.programs)
             if (p.folder == folder) programs.push_back(&p);
-        bool exists = store->hasFolder(folder);
-        if (!exists && programs.empty()) continue;
-        if (!o.programs.empty() && programs.empty() && !o.tidy) continue;
-        std::vector<Entry> entries;
-        if (exists && !store->list(folder, entries, error)) {
-            err << "pointchip-card: " << error << "\n";
-            return NOTHING;
+        FolderPlan plan;
+        switch (prepareFolder(*store, folder, programs, !o.programs.empty(), o.tidy, plan, given.refused, err)) {
+        case Prepared::SKIPPED: continue;
+        case Prepared::REFUSED: return NOTHING;
+        case Prepared::PLANNED: break;
         }
-        std::map<std::string, long long> sizes;
-        for (const Entry& e : entries)
-            if (e.kind == Entry::FILE) sizes[e.name] = e.size;
-        auto sameBytes = [&](const std::string& name, const Program& p) {
-            auto size = sizes.find(name);
-            std::vector<unsigned char> bytes;
-            std::string ignored;
-            return size != sizes.end() && size->second == (long long)p.bytes.size() &&
-                   store->read(std::string(folder) + "/" + name, bytes, ignored) && bytes == p.bytes;
-        };
-        plans.push_back(planFolder(folder, exists, entries, programs, o.tidy, sameBytes));
+        plans.push_back(plan);
         leftOut.insert(leftOut.end(), plans.back().leftOut.begin(), plans.back().leftOut.end());
     }
 
@@ -205,6 +221,7 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     int status = given.refused.empty() && leftOut.empty() ? DONE : PARTLY;
     bool anyWritten = false;
     for (const FolderPlan& plan : plans) {
+        if (stopSignal()) break;
         for (const std::string& s : plan.said) out << plan.folder << "/: " << s << "\n";
         if (!plan.changed) {
             out << plan.folder << "/: nothing to change\n";
@@ -213,10 +230,12 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         bool written = false;
         if (!rewriteFolder(*store, plan, written, error)) {
             err << "pointchip-card: " << error << "\n";
+            Leftover left = leftoverOf(*store, plan.folder);
             err << "pointchip-card: " << plan.folder << "/ "
-                << (written ? "is written anew, but what it replaced is still beside it: " +
-                                  leftoverText(plan.folder, leftoverOf(*store, plan.folder))
-                            : std::string("is as it was"))
+                << (!written ? std::string("is as it was")
+                             : left == Leftover::NONE ? std::string("is written anew")
+                                                      : "is written anew, but what it replaced is still beside it: " +
+                                                            leftoverText(plan.folder, left))
                 << "\n";
             status = anyWritten || written ? PARTLY : NOTHING;
             if (!written) break;
@@ -228,6 +247,13 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         printListing(plan.folder, "written in the order the console lists it", entries, out, good);
     }
     printRefusals(leftOut, "left out", err);
+    if (stopSignal()) {
+        err << "pointchip-card: stopped by " << stopSignalName() << "; "
+            << (anyWritten ? "the folders listed above are written, the others are as they were"
+                           : "nothing was changed")
+            << "\n";
+        endByStopSignal();
+    }
     return status;
 }
 

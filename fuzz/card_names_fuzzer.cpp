@@ -1,0 +1,85 @@
+// Fuzz target of the card tool's name rules (libFuzzer, clang only): the
+// names a FAT card holds, the names DOS and Windows keep for devices, one
+// name whatever its case, and the shortening to the 29 bytes the console
+// lists. An input is two names and a set of taken ones, split at 0 bytes:
+//
+//   NAME \0 OTHER \0 TAKEN \0 TAKEN ...
+//
+// Each rule's promises are checked; a broken one aborts.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "card_name.h"
+#include "listing.h"
+#include "rules.h"
+
+namespace {
+
+void require(bool promise) {
+    if (!promise) abort();
+}
+
+bool utf8(const std::string& s) {
+    for (size_t i = 0, n = 0; i < s.size(); i += n)
+        if (card::nextCharacter(s, i, n) >= 0xDC00 && card::nextCharacter(s, i, n) <= 0xDCFF && n == 1 &&
+            (unsigned char)s[i] >= 0x80)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < size && parts.size() < 64; i++) {
+        if (data[i] == 0)
+            parts.emplace_back();
+        else
+            parts.back() += (char)data[i];
+    }
+    const std::string& name = parts[0];
+    const std::string other = parts.size() > 1 ? parts[1] : "";
+    std::set<std::string> taken(parts.begin() + (parts.size() > 2 ? 2 : parts.size()), parts.end());
+
+    // The rules answer for any bytes; a name they pass is one FAT holds.
+    std::string fault = card::nameFault(name), reserved = card::reservedNameFault(name);
+    require(card::cardNameFault(name) == (fault.empty() ? reserved : fault));
+    if (fault.empty()) {
+        require(!name.empty() && utf8(name));
+        for (unsigned char c : name) require(c >= 0x20 && c != 0x7F);
+    }
+
+    // One name whatever its case: as a name compares, for itself and both
+    // ways; a name in other cases of its ASCII letters is the same.
+    require(card::sameCardName(name, name));
+    require(card::sameCardName(name, other) == card::sameCardName(other, name));
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    require(card::sameCardName(name, upper));
+    if (!reserved.empty()) require(!card::reservedNameFault(upper).empty());
+
+    // Shortened to a free name of at most 29 bytes, never cut inside a
+    // character, its extension kept.
+    std::string shortName = uniqueCardName(name, [&](const std::string& n) { return taken.count(n) > 0; });
+    if (name.size() <= LONGEST_NAME) {
+        require(shortName == name);
+    } else if (!shortName.empty()) {
+        require(shortName.size() <= LONGEST_NAME && !taken.count(shortName));
+        require(shortName.find('~') != std::string::npos);
+        if (utf8(name)) require(utf8(shortName));
+        size_t dot = name.rfind('.');
+        if (dot != std::string::npos && name.size() - dot <= 8)
+            require(shortName.compare(shortName.size() - (name.size() - dot), std::string::npos, name, dot) == 0);
+    }
+
+    // The console's listing of such an entry.
+    std::vector<card::Listed> listed = card::consoleListing({card::Entry(name, card::Entry::FILE, (long long)size)});
+    require(listed.size() == 1 && (listed[0].place == 1) == (name.size() <= LONGEST_NAME));
+    return 0;
+}

@@ -1,0 +1,89 @@
+// A FAT file system (FAT12, FAT16 or FAT32) read from an image: its boot
+// sector, its FAT and its folders' entries with their long names, and the
+// bytes of its files. Read only: an image is written through mtools, and
+// read here to see what mtools did.
+#ifndef POINTCHIP_CARD_FAT_READER_H
+#define POINTCHIP_CARD_FAT_READER_H
+
+#include <stdint.h>
+
+#include <functional>
+#include <unordered_map>
+#include <string>
+#include <vector>
+
+namespace card {
+
+// The attribute bits of a FAT entry.
+enum : unsigned { FAT_READ_ONLY = 0x01, FAT_HIDDEN = 0x02, FAT_SYSTEM = 0x04, FAT_LABEL = 0x08, FAT_FOLDER = 0x10,
+                  FAT_ARCHIVE = 0x20 };
+
+// What the boot sector tells of the file system.
+struct FatVolume {
+    int bits = 0;  // 12, 16 or 32
+    unsigned sectorBytes = 0, clusterSectors = 0, reservedSectors = 0, fats = 0, rootEntries = 0;
+    uint64_t sectors = 0, fatSectors = 0, rootCluster = 0, firstDataSector = 0, clusters = 0;
+    bool dirty = false;  // marked as not cleanly unmounted (or a write cut off)
+    uint64_t bytes() const { return sectors * sectorBytes; }
+    uint64_t clusterBytes() const { return (uint64_t)clusterSectors * sectorBytes; }
+};
+
+// Reads the boot sector (the image's first 512 bytes): "" when it holds a
+// FAT file system that fits in `imageBytes`, else why not.
+std::string readBootSector(const unsigned char* sector, uint64_t imageBytes, FatVolume& volume);
+
+// An entry of a FAT folder.
+struct FatEntry {
+    std::string name;           // its long name in UTF-8, else its short name (see below)
+    bool longName = false;      // the name is a long name
+    bool codePage = false;      // a short name alone, with bytes past ASCII that only a DOS code page tells
+    bool beyondPlane = false;   // its long name has characters beyond Unicode's basic plane
+    unsigned attributes = 0;
+    uint32_t cluster = 0;       // its first cluster; 0 for an empty file
+    uint32_t size = 0;
+    uint16_t date = 0, time = 0;  // of its last write
+    bool folder() const { return attributes & FAT_FOLDER; }
+};
+
+class FatReader {
+public:
+    // `read` reads `size` bytes at `offset` of the image, false where it cannot.
+    using Read = std::function<bool(uint64_t offset, unsigned char* buffer, size_t size)>;
+    explicit FatReader(Read read) : read_(std::move(read)) {}
+
+    // Reads the boot sector; false with `error` when the image is no FAT
+    // file system or is cut short.
+    bool open(uint64_t imageBytes, std::string& error);
+    const FatVolume& volume() const { return volume_; }
+    // Forgets what was read of the FAT and the folders: the image changed.
+    void refresh() { sectors_.clear(); }
+
+    // The entries of the root folder, or of the folder at `path` ("CHIP8",
+    // "CHIP8/Saves", names compared as FAT compares them), in the order the
+    // folder holds them, "." and ".." and the volume's label left out.
+    bool list(const std::string& path, std::vector<FatEntry>& entries, std::string& error);
+    // The entry at `path`; false with `error` when there is none.
+    bool find(const std::string& path, FatEntry& entry, std::string& error);
+    // Gives the bytes of a file to `sink`, a cluster at a time.
+    bool readFile(const FatEntry& file, const std::function<void(const unsigned char*, size_t)>& sink, std::string& error);
+    // The free clusters, counted in the FAT.
+    bool freeClusters(uint64_t& count, std::string& error);
+
+private:
+    bool sector(uint64_t number, const unsigned char*& bytes, std::string& error);
+    bool next(uint32_t cluster, uint32_t& following, std::string& error);
+    // The chain of clusters from `first`, at most `most` of them.
+    bool chain(uint32_t first, uint64_t most, std::vector<uint32_t>& clusters, std::string& error);
+    bool folderBytes(uint32_t cluster, std::vector<unsigned char>& bytes, std::string& error);
+
+    Read read_;
+    FatVolume volume_;
+    std::unordered_map<uint64_t, std::vector<unsigned char>> sectors_;
+};
+
+// The entries of a folder's bytes (32 bytes an entry), as `list` gives them.
+std::vector<FatEntry> folderEntries(const std::vector<unsigned char>& bytes);
+
+}  // namespace card
+
+#endif
