@@ -4,7 +4,8 @@
 // turned from 0xRRGGBBAA back into 0xAARRGGBB; GRRLIB_Render presents the
 // frame and clears it to black. As GRRLIB does, a glyph drawn with
 // anti-aliasing off turns the copy filter off. Also the stand-ins of the
-// console kit's other start-up steps, which need the console itself.
+// console kit's other start-up steps, which need the console itself, noted
+// in order.
 #include "recorder.h"
 
 #include <string.h>
@@ -14,6 +15,7 @@
 
 #include "../kit_reference.h"
 #include "buttons.h"
+#include "leaving.h"
 #include "video_mode.h"
 
 using kit_reference::Reference;
@@ -30,6 +32,7 @@ std::vector<u8> texels;
 GRRLIB_texImg fontTexture;
 bool antiAliasing = true, filtered = true, wideTelevision = false;
 recorder::Counts counted;
+std::string started;
 
 u32 argb(u32 rgba) {
     return (rgba >> 8) | (rgba << 24);
@@ -52,19 +55,13 @@ s32 CONF_GetAspectRatio(void) {
 }
 
 int GRRLIB_Init(void) {
+    started += " GRRLIB";
     mode = GXRModeObj{640, 480, 480, 0, {}, {}};
     memcpy(mode.vfilter, INTERLACED, 7);
     rmode = &mode;
     antiAliasing = true;
     filtered = true;
     return 0;
-}
-
-void GRRLIB_Render(void) {
-    counted.copies++;
-    if (!filtered) counted.unfilteredCopies++;
-    presented = frame.px;
-    frame.px.assign(kit_reference::W * kit_reference::H, kit_reference::BLACK);
 }
 
 GRRLIB_texImg* GRRLIB_LoadTexture(const u8*) {
@@ -119,8 +116,24 @@ void GRRLIB_DrawTile(const f32 xpos, const f32 ypos, const GRRLIB_texImg* tex, c
 
 }  // extern "C"
 
-void buttonsStart() {}
-void videoModeStart() {}
+void buttonsStart() {
+    started += " buttons";
+}
+
+void videoModeStart() {
+    started += " mode";
+}
+
+void leavingReady() {
+    started += " ready";
+}
+
+void GRRLIB_Render(void) {
+    counted.copies++;
+    if (!filtered) counted.unfilteredCopies++;
+    presented = frame.px;
+    frame.px.assign(kit_reference::W * kit_reference::H, kit_reference::BLACK);
+}
 
 namespace recorder {
 
@@ -140,6 +153,7 @@ void reset(bool wide) {
     counted = Counts();
     wideTelevision = wide;
     rmode = nullptr;
+    started.clear();
 }
 
 const std::vector<u32>& shown() {
@@ -152,6 +166,10 @@ const u8* font() {
 
 const Counts& counts() {
     return counted;
+}
+
+std::string startUp() {
+    return started.empty() ? started : started.substr(1);
 }
 
 }  // namespace recorder
