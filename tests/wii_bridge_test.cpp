@@ -1,6 +1,7 @@
-// The console's bridges for the buttons and the way out, built on the host
-// against a model of the console (wii_bridge/): the way out taken once, the
-// picture black and the remote's driver stopped before the program leaves.
+// The console's bridges for the buttons, the way out and the frame
+// presented, built on the host against a model of the console (wii_bridge/):
+// the way out taken once, the picture black and the remote's driver stopped
+// before the program leaves; a frame shown only once its copy is done.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/iosupport.h>
@@ -17,6 +18,7 @@
 #include "buttons.h"
 #include "console.h"
 #include "leaving.h"
+#include "present.h"
 
 extern "C" void __wrap_exit(int status);
 
@@ -226,6 +228,25 @@ TEST(WayOut, APressDuringStartUpIsActedOnOnceTheKitHasStarted) {
     });
     EXPECT_EQ(o.how, "powered off");
     EXPECT_TRUE(inOrder(o, {"kit started", "GX_DrawDone", "power off"})) << joined(o.calls);
+    EXPECT_EQ(o.faults, std::vector<std::string>()) << joined(o.faults);
+}
+
+// The frame drawn is copied into the frame buffer not on screen, and that
+// buffer is set to be shown only once the copy is done; presented twice,
+// the two buffers take turns.
+TEST(Present, AFrameIsShownOnlyOnceItsCopyIsDone) {
+    Outcome o = run([] {
+        gameOnScreen();
+        leavingReady();
+        std::string shown;
+        for (int i = 0; i < 2; i++) {
+            presentFrame();
+            shown += model().shown.fb == xfb[0] ? "0" : model().shown.fb == xfb[1] ? "1" : "?";
+        }
+        return shown;
+    });
+    EXPECT_EQ(o.result, "10");
+    EXPECT_TRUE(inOrder(o, {"GX_CopyDisp", "GX_DrawDone", "VIDEO_SetNextFramebuffer", "retrace"})) << joined(o.calls);
     EXPECT_EQ(o.faults, std::vector<std::string>()) << joined(o.faults);
 }
 

@@ -3,7 +3,7 @@
 // a tile set of 8 by 8 glyphs, and the two steps of video start-up made of
 // the console's buttons (buttons.cpp), GRRLIB_Init, the video mode for the
 // television (video_mode.cpp) and its shape. What a pass draws is kept in
-// the frame and drawn when the frame is presented.
+// the frame and drawn when the frame is presented (present.cpp).
 #include <grrlib.h>
 #include <ogc/conf.h>
 #include <stdarg.h>
@@ -13,6 +13,7 @@
 #include "frame.h"
 #include "leaving.h"
 #include "measure.h"
+#include "present.h"
 #include "../include/grrlib.h"
 #include "video_mode.h"
 
@@ -92,7 +93,7 @@ void GRRLIB_Render() {
     // leaves the frame as it is). Drawing glyphs with anti-aliasing off
     // turns it off, so it is set again before every copy.
     GX_SetCopyFilter(rmode->aa, rmode->sample_pattern, GX_TRUE, rmode->vfilter);
-    ::GRRLIB_Render();
+    presentFrame();
 }
 
 }  // namespace kit

@@ -1,11 +1,11 @@
 // The stand-in of GRRLIB 4.5.1 for the console's drawing kit on the host:
 // each call painted with the reference's pixel rules into the drawing frame
 // (what the graphics processor's quads, lines and tiles cover), colours
-// turned from 0xRRGGBBAA back into 0xAARRGGBB; GRRLIB_Render presents the
-// frame and clears it to black. As GRRLIB does, a glyph drawn with
-// anti-aliasing off turns the copy filter off. Also the stand-ins of the
-// console kit's other start-up steps, which need the console itself, noted
-// in order.
+// turned from 0xRRGGBBAA back into 0xAARRGGBB. As GRRLIB does, a glyph drawn
+// with anti-aliasing off turns the copy filter off. Also the stand-ins of the
+// console kit's other bridges, which need the console itself: the frame
+// presented (presentFrame copies the frame out and clears it to black) and
+// the start-up steps, noted in order.
 #include "recorder.h"
 
 #include <string.h>
@@ -16,6 +16,7 @@
 #include "../kit_reference.h"
 #include "buttons.h"
 #include "leaving.h"
+#include "present.h"
 #include "video_mode.h"
 
 using kit_reference::Reference;
@@ -128,7 +129,7 @@ void leavingReady() {
     started += " ready";
 }
 
-void GRRLIB_Render(void) {
+void presentFrame() {
     counted.copies++;
     if (!filtered) counted.unfilteredCopies++;
     presented = frame.px;
