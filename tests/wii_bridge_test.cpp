@@ -1,7 +1,8 @@
-// The console's bridges for the buttons, the way out and the frame
-// presented, built on the host against a model of the console (wii_bridge/):
-// the way out taken once, the picture black and the remote's driver stopped
-// before the program leaves; a frame shown only once its copy is done.
+// The console's bridges for the video interface, the buttons and the way
+// out, built on the host against a model of the console (wii_bridge/): the
+// way out taken once, the picture black and the remote's driver stopped
+// before the program leaves; the PAL 50 Hz mode change made in black; a
+// frame shown only once its copy is done.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/iosupport.h>
@@ -19,6 +20,7 @@
 #include "console.h"
 #include "leaving.h"
 #include "present.h"
+#include "video_mode.h"
 
 extern "C" void __wrap_exit(int status);
 
@@ -229,6 +231,41 @@ TEST(WayOut, APressDuringStartUpIsActedOnOnceTheKitHasStarted) {
     EXPECT_EQ(o.how, "powered off");
     EXPECT_TRUE(inOrder(o, {"kit started", "GX_DrawDone", "power off"})) << joined(o.calls);
     EXPECT_EQ(o.faults, std::vector<std::string>()) << joined(o.faults);
+}
+
+// On a 50 Hz PAL television the mode is changed: the frame buffers replaced
+// and the video interface set up anew in black, and the picture back only
+// with the next frame, never a frame buffer of whatever lay in memory. In
+// the other modes nothing changes.
+TEST(VideoMode, The50HzModeChangesInBlack) {
+    Outcome o = run([] {
+        gameOnScreen();
+        GXRModeObj kitsMode = TVPal528IntDf;
+        rmode = &kitsMode;
+        videoModeStart();
+        std::string mode = rmode->xfbHeight == 576 ? "576 lines" : "other";
+        bool blackUntilAFrame = model().shown.black;
+        // The first frame shown.
+        VIDEO_SetNextFramebuffer(xfb[fb]);
+        VIDEO_Flush();
+        VIDEO_WaitVSync();
+        return mode + (blackUntilAFrame ? ", black until a frame" : ", shown before a frame");
+    });
+    EXPECT_EQ(o.how, "running");
+    EXPECT_EQ(o.result, "576 lines, black until a frame");
+    EXPECT_EQ(o.faults, std::vector<std::string>()) << joined(o.faults);
+    EXPECT_FALSE(o.black) << "the first frame is shown";
+
+    Outcome ntsc = run([] {
+        gameOnScreen();
+        GXRModeObj mode = TVPal528IntDf;
+        mode.viTVMode = 0;
+        mode.efbHeight = mode.xfbHeight = 480;
+        rmode = &mode;
+        videoModeStart();
+        return std::string();
+    });
+    EXPECT_EQ(ntsc.calls, std::vector<std::string>());
 }
 
 // The frame drawn is copied into the frame buffer not on screen, and that
