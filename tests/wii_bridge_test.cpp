@@ -1,8 +1,9 @@
-// The console's bridges for the video interface, the buttons and the way
-// out, built on the host against a model of the console (wii_bridge/): the
-// way out taken once, the picture black and the remote's driver stopped
-// before the program leaves; the PAL 50 Hz mode change made in black; a
-// frame shown only once its copy is done.
+// The console's bridges for the video interface, the buttons, the way out
+// and the card's mount, built on the host against a model of the console
+// (wii_bridge/): the way out taken once, the picture black and the remote's
+// driver stopped before the program leaves; the PAL 50 Hz mode change made
+// in black; a frame shown only once its copy is done; the mount waiting a
+// bounded time for the device the program was started from.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/iosupport.h>
@@ -23,6 +24,7 @@
 #include "video_mode.h"
 
 extern "C" void __wrap_exit(int status);
+extern "C" bool __wrap_fatInitDefault(void);
 
 namespace {
 
@@ -285,6 +287,65 @@ TEST(Present, AFrameIsShownOnlyOnceItsCopyIsDone) {
     EXPECT_EQ(o.result, "10");
     EXPECT_TRUE(inOrder(o, {"GX_CopyDisp", "GX_DrawDone", "VIDEO_SetNextFramebuffer", "retrace"})) << joined(o.calls);
     EXPECT_EQ(o.faults, std::vector<std::string>()) << joined(o.faults);
+}
+
+// Start-up's mount waits for the device the program was started from, a
+// tenth of a second (6 retraces) between attempts, at most 300 retraces (5
+// seconds at 60 Hz); without a path, for any volume. GRRLIB's own mount,
+// before the kit has started, tries once.
+TEST(Mount, WaitsABoundedTimeForTheDeviceStartedFrom) {
+    struct Case {
+        const char* path;
+        bool sdCard;
+        int usbReadyAt;
+        bool kitStarted;
+        const char* result;  // what the mount returns, then the start device mounted or not
+        int attempts;
+        long retraces;
+    } cases[] = {
+        {"usb:/apps/pointchip/boot.dol", true, 4, true, "mounted, usb:", 4, 18},
+        {"usb:/apps/pointchip/boot.dol", false, 1, true, "mounted, usb:", 1, 0},
+        {"usb:/apps/pointchip/boot.dol", true, 0, true, "mounted", 51, 300},
+        {"sd:/apps/pointchip/boot.dol", true, 2, true, "mounted, sd:", 1, 0},
+        {nullptr, false, 3, true, "mounted", 3, 12},
+        {nullptr, false, 0, true, "none", 51, 300},
+        {"usb:/apps/pointchip/boot.dol", true, 4, false, "mounted", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path ? c.path : "no path") + (c.sdCard ? ", an SD card" : ", no SD card") +
+                     ", the stick ready at attempt " + std::to_string(c.usbReadyAt) +
+                     (c.kitStarted ? "" : ", GRRLIB's mount"));
+        Outcome o = run([&] {
+            console::startedFrom(c.path);
+            model().sdCard = c.sdCard;
+            model().usbReadyAt = c.usbReadyAt;
+            if (c.kitStarted) kitStarted();
+            bool mounted = __wrap_fatInitDefault();
+            std::string device = c.path ? std::string(c.path).substr(0, std::string(c.path).find(':') + 1) : "";
+            return std::string(mounted ? "mounted" : "none") +
+                   (!device.empty() && FindDevice(device.c_str()) >= 0 ? ", " + device : "");
+        });
+        EXPECT_EQ(o.result, c.result);
+        EXPECT_EQ(o.mountAttempts, c.attempts);
+        EXPECT_EQ(o.retraces, c.retraces);
+    }
+}
+
+// The console's buttons act during the mount's wait as on every screen:
+// the power button turns the console off at the next retrace.
+TEST(Mount, ThePowerButtonEndsTheWait) {
+    Outcome o = run([] {
+        console::startedFrom("usb:/apps/pointchip/boot.dol");
+        model().usbReadyAt = 0;
+        kitStarted();
+        model().atRetrace = [] {
+            if (model().retraces == 20) pressPower();
+        };
+        __wrap_fatInitDefault();
+        return std::string();
+    });
+    EXPECT_EQ(o.how, "powered off");
+    EXPECT_EQ(o.retraces, 21) << "the wait the press came in, then the way out's own";
 }
 
 }  // namespace
