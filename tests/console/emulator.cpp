@@ -524,9 +524,11 @@ std::string Emulator::powerOff(double seconds) {
     if (emulator <= 0) return "";
     signalStop(SIGTERM);
     int status = -1;
-    if (ended(seconds, status))
-        return status == 0 ? "" : "the emulator ended with status " + std::to_string(status) + " (" + dir + "/emulator.log)";
+    if (ended(seconds, status)) {
+        if (status != 0) return "the emulator ended with status " + std::to_string(status) + " (" + dir + "/emulator.log)";
+        if (ending() != Ending::PowerOff) return "the program did not turn the console off (" + dir + "/emulator.log)";
+        return "";
+    }
     end(emulator);
-    return "the emulator did not end within " + std::to_string(seconds).substr(0, 3) +
-           " s of the power button, and was killed";
+    return "the emulator did not end within " + number(seconds) + " s of the power button, and was killed";
 }

@@ -107,10 +107,11 @@ public:
     // render window closed. Each presses the console's power button.
     void signalStop(int signal);
     void closeWindow();
-    // Ends the run as a player would: the power button, then the emulator's
-    // exit, status 0, within `seconds`. Empty when it did; else why not,
-    // and the emulator is killed. Nothing to do when it has ended already.
-    std::string powerOff(double seconds = 5);
+    // Ends the run as a player would: the power button, then the console
+    // turned off and the emulator's exit, status 0, within `seconds` (a
+    // bound only a hang exceeds). Empty when it did; else why not, and the
+    // emulator is killed. Nothing to do when it has ended already.
+    std::string powerOff(double seconds = 15);
 
     std::string error;
 
