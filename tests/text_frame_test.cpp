@@ -30,6 +30,7 @@ struct TextFrames : ::testing::Test {
     void TearDown() override {
         stdout = saved;
         host::onScan = nullptr;
+        host::resetPlatform();
     }
     static void show(void* fb) {
         VIDEO_SetNextFramebuffer(fb);
