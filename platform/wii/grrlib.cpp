@@ -28,7 +28,8 @@ inline u32 rgba(u32 argb) {
 namespace kit {
 
 void GRRLIB_InitVideo() {
-    // First: GRRLIB's start mounts the card and starts its font engine.
+    // The buttons first: GRRLIB's start can take long (it mounts the card
+    // and starts its font engine), and a press meanwhile is noted.
     buttonsStart();
     ::GRRLIB_Init();
     videoModeStart();

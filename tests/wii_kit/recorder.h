@@ -1,5 +1,5 @@
 // What the console's drawing kit sends to the stand-in of GRRLIB, painted as
-// the graphics processor paints it, and presented at each present.
+// the graphics processor paints it, and presented with each frame.
 #ifndef POINTCHIP_TESTS_WII_KIT_RECORDER_H
 #define POINTCHIP_TESTS_WII_KIT_RECORDER_H
 
