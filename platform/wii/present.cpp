@@ -9,7 +9,7 @@
 #include "present.h"
 
 void presentFrame() {
-    // The drawing done, and the textures it used released.
+    // The drawing done; the texture cache emptied for the next frame's.
     GX_DrawDone();
     GX_InvalidateTexAll();
     fb ^= 1;
