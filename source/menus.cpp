@@ -11,15 +11,22 @@
 #include "machine.h"
 #include "shell.h"
 
-// Wipes the text screen and puts the cursor at its top.
+// A text frame is written into the text frame buffer that is not on
+// screen, and shown from the next retrace on; the next one is written into
+// the other buffer, which has then left the screen. The television never
+// scans a frame half written.
+static int textBuffer = 0;  // the buffer the next text frame is written into
+
+// Wipes the text frame and puts the cursor at its top.
 static void startTextFrame() {
-    CON_Init(cmfb, 20, 20, rmode->fbWidth, rmode->xfbHeight, rmode->fbWidth * 2);
+    CON_Init(cmfb[textBuffer], 20, 20, rmode->fbWidth, rmode->xfbHeight, rmode->fbWidth * 2);
 }
 
 static void showTextFrame() {
-    VIDEO_SetNextFramebuffer(cmfb);
+    VIDEO_SetNextFramebuffer(cmfb[textBuffer]);
     VIDEO_Flush();
     VIDEO_WaitVSync();
+    textBuffer ^= 1;
 }
 
 // The selected game's name as the menu shows it: control characters

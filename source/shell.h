@@ -14,7 +14,7 @@ extern int speed;           // game passes per presented frame, 1 to 5
 extern int frameCt;         // frames presented since the last update of fps
 extern int fps;             // frames presented in the last counted second
 extern int lastFrameTime;   // second of the last update of fps
-extern void* cmfb;          // frame buffer of the text screens
+extern void* cmfb[2];       // the text screens' two frame buffers, shown in turn
 extern u8* imgFont;         // font texture of the game screen
 
 // Start-up, in its fixed order, up to the first screen.

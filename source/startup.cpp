@@ -17,7 +17,7 @@ int speed = 1;
 int frameCt = 0;
 int fps = 0;
 int lastFrameTime = 0;
-void* cmfb = 0;
+void* cmfb[2] = {0, 0};
 u8* imgFont = 0;
 
 void startUp() {
@@ -26,7 +26,9 @@ void startUp() {
     WPAD_SetDataFormat(WPAD_CHAN_0, WPAD_FMT_BTNS_ACC_IR);
     GRRLIB_InitVideo();
     GRRLIB_Start();
-    cmfb = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
+    // Two, so that a text frame is written into the one not on screen.
+    cmfb[0] = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
+    cmfb[1] = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
     fatInitDefault();
     imgFont = GRRLIB_LoadTexture(GRRLIB_font1);
 

@@ -303,4 +303,11 @@ TEST_F(ConsoleKit, WideTelevisionsSeeTheFrameThreeQuartersAsWide) {
     EXPECT_EQ(got[200 * W + 161], 0xFFFFFFFFu);
 }
 
+// The console's buttons are heard from before GRRLIB's start, which mounts
+// the card and starts its font engine and can take long; the way out is
+// ready once the kit has started.
+TEST_F(ConsoleKit, TheButtonsAreHeardFromBeforeGrrlibStarts) {
+    EXPECT_EQ(recorder::startUp(), "buttons GRRLIB mode ready");
+}
+
 }  // namespace

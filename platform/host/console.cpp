@@ -4,10 +4,13 @@
 // The cells keep the bytes printed; control characters and DEL become '?'.
 // The font has glyphs for codes below 128 only, so a byte from 128 on is
 // drawn as '?', while its text is the character the console's own font
-// shows for it, of code page 437.
+// shows for it, of code page 437. Each frame buffer the console has been put
+// on keeps its own text, so that the text on screen is that of the frame
+// buffer shown.
 #include <stdio.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,31 +27,35 @@ const int CELL_H = 16;
 const u16 INK = 0xFFFF;
 const u16 PAPER = 0x0000;
 
+// The text of a frame buffer: rows x cols cells.
+struct Page {
+    int cols = 0, rows = 0;
+    std::vector<char> text;
+};
+std::map<const void*, Page> pages;  // every frame buffer the console has been put on
+
 u16* buffer = nullptr;
 int bufferW = 0, bufferH = 0, strideBytes = 0;
 int originX = 0, originY = 0;
 int cols = 0, rows = 0;
 int cursorCol = 0, cursorRow = 0;
-std::vector<char> text;  // rows x cols
+std::vector<char>* textOfBuffer = nullptr;  // the page of `buffer`
+std::vector<char> noText;
 FILE* stream = nullptr;
 
-// The text as of the last retrace, kept while the console draws into the
-// frame buffer on screen (see video::beforeDrawing).
-std::vector<char> keptText;
-int keptCols = 0, keptRows = 0;
+// The text on screen as of the last retrace, kept while the console writes
+// into the frame buffer on screen (see video::beforeDrawing).
+Page kept;
 long long keptAt = -1;  // the retrace it was kept after
 
-bool onScreen() {
-    const video::Framebuffer* fb = video::shown();
-    return buffer && fb && fb->data == buffer;
-}
-
-void beforeDrawing() {
-    if (!onScreen() || keptAt == host::retraces()) return;
-    video::beforeDrawing(buffer);
-    keptText = text;
-    keptCols = cols;
-    keptRows = rows;
+// Before the console writes into `fb`.
+void beforeDrawing(const void* fb) {
+    const video::Framebuffer* shown = video::shown();
+    if (!fb || !shown || shown->data != fb) return;
+    video::beforeDrawing(fb);
+    if (keptAt == host::retraces()) return;
+    auto page = pages.find(fb);
+    kept = page == pages.end() ? Page() : page->second;
     keptAt = host::retraces();
 }
 
@@ -86,7 +93,7 @@ void paintCell(int col, int row, unsigned char c) {
 
 void repaint() {
     for (int r = 0; r < rows; r++)
-        for (int c = 0; c < cols; c++) paintCell(c, r, (unsigned char)text[r * cols + c]);
+        for (int c = 0; c < cols; c++) paintCell(c, r, (unsigned char)(*textOfBuffer)[r * cols + c]);
 }
 
 void newline() {
@@ -95,8 +102,9 @@ void newline() {
     if (cursorRow >= rows) {
         // Scroll the text up by one row.
         if (rows > 0) {
-            memmove(text.data(), text.data() + cols, (size_t)(rows - 1) * cols);
-            memset(text.data() + (size_t)(rows - 1) * cols, ' ', cols);
+            char* text = textOfBuffer->data();
+            memmove(text, text + cols, (size_t)(rows - 1) * cols);
+            memset(text + (size_t)(rows - 1) * cols, ' ', cols);
             repaint();
         }
         cursorRow = rows - 1;
@@ -119,13 +127,13 @@ void put(unsigned char c) {
     }
     if (cursorCol >= cols) newline();
     if (c < 32 || c == 127) c = '?';
-    text[cursorRow * cols + cursorCol] = (char)c;
+    (*textOfBuffer)[cursorRow * cols + cursorCol] = (char)c;
     paintCell(cursorCol, cursorRow, c);
     cursorCol++;
 }
 
 ssize_t writeStream(void*, const char* data, size_t size) {
-    beforeDrawing();
+    beforeDrawing(buffer);
     for (size_t i = 0; i < size; i++) put((unsigned char)data[i]);
     return (ssize_t)size;
 }
@@ -134,14 +142,14 @@ ssize_t writeStream(void*, const char* data, size_t size) {
 
 namespace console {
 
-const void* framebuffer() { return buffer; }
+bool drawsOn(const void* framebuffer) { return pages.count(framebuffer) > 0; }
 
 void reset() {
     buffer = nullptr;
     cols = rows = 0;
-    text.clear();
-    keptText.clear();
-    keptCols = keptRows = 0;
+    pages.clear();
+    textOfBuffer = nullptr;
+    kept = Page();
     keptAt = -1;
 }
 
@@ -149,12 +157,14 @@ void reset() {
 
 namespace host {
 
-std::string consoleText() { return textOf(text, cols, rows); }
+std::string consoleText() { return textOf(textOfBuffer ? *textOfBuffer : noText, cols, rows); }
 
 std::string screenText() {
-    if (!onScreen()) return std::string();
-    if (keptAt == retraces()) return textOf(keptText, keptCols, keptRows);
-    return consoleText();
+    const video::Framebuffer* fb = video::shown();
+    auto page = fb ? pages.find(fb->data) : pages.end();
+    if (page == pages.end()) return std::string();
+    const Page& shown = keptAt == retraces() ? kept : page->second;
+    return textOf(shown.text, shown.cols, shown.rows);
 }
 
 }  // namespace host
@@ -162,8 +172,7 @@ std::string screenText() {
 extern "C" void CON_Init(void* framebuffer, int xstart, int ystart, int xres, int yres, int stride) {
     const video::Framebuffer* fb = video::find(framebuffer);
     if (!fb || fb->bytesPerPixel != 2) return;
-    beforeDrawing();
-    video::beforeDrawing(framebuffer);
+    beforeDrawing(framebuffer);
     buffer = (u16*)framebuffer;
     // The console stays inside its frame buffer whatever it is told.
     bufferW = xres < fb->width ? xres : fb->width;
@@ -174,7 +183,11 @@ extern "C" void CON_Init(void* framebuffer, int xstart, int ystart, int xres, in
     cols = bufferW > originX ? (bufferW - originX) / CELL_W : 0;
     rows = bufferH > originY ? (bufferH - originY) / CELL_H : 0;
     cursorCol = cursorRow = 0;
-    text.assign((size_t)cols * rows, ' ');
+    Page& page = pages[framebuffer];
+    page.cols = cols;
+    page.rows = rows;
+    page.text.assign((size_t)cols * rows, ' ');
+    textOfBuffer = &page.text;
     for (int i = 0; i < fb->width * fb->height; i++) ((u16*)fb->data)[i] = PAPER;
 
     if (!stream) {

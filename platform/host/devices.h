@@ -18,8 +18,10 @@ struct Framebuffer {
 void* allocate(int width, int height, int bytesPerPixel);
 const Framebuffer* find(const void* data);
 const Framebuffer* shown();
-// Called before drawing into a frame buffer: when it is the one on screen,
-// its picture as of the last retrace is kept as the picture on screen.
+// Called before drawing into a frame buffer. When it is the one on screen,
+// the television is scanning it as it changes: the field is counted as
+// scanned half written (host::fieldsWrittenOnScreen), and the picture as of
+// the last retrace is kept as the picture on screen.
 void beforeDrawing(const void* data);
 // A frame buffer's top left 640 by 480 pixels as 0xAARRGGBB words.
 void toArgb(const Framebuffer& fb, u32* out);
@@ -47,7 +49,9 @@ void reset();
 }  // namespace wpad
 
 namespace console {
-const void* framebuffer();
+// Whether the console has been put on the frame buffer: it holds a text
+// screen.
+bool drawsOn(const void* framebuffer);
 void reset();
 }  // namespace console
 

@@ -49,6 +49,9 @@ extern void (*onFill)();
 
 // Retraces since start.
 long long retraces();
+// The periods between two retraces in which something was written into the
+// frame buffer on screen: the television scanned it half written.
+long long fieldsWrittenOnScreen();
 // The picture on screen, 640 by 480, as R, G, B bytes.
 std::vector<u8> screenPicture();
 // The text of the console, one line per text row, trailing blanks cut, in

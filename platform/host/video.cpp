@@ -30,6 +30,11 @@ std::vector<u8> keptPixels;
 video::Framebuffer kept;
 bool keeping = false;
 
+// Fields in which the frame buffer on screen was written into, as the
+// television scanned it.
+long long writtenOnScreen = 0;
+long long writtenAt = -1;  // the retrace the last of them followed
+
 }  // namespace
 
 namespace video {
@@ -83,7 +88,12 @@ void toArgb(const Framebuffer& fb, u32* out) {
 
 
 void beforeDrawing(const void* data) {
-    if (keeping || !data || data != onScreen) return;
+    if (!data || data != onScreen) return;
+    if (writtenAt != retraceCount) {
+        writtenOnScreen++;
+        writtenAt = retraceCount;
+    }
+    if (keeping) return;
     const Framebuffer* fb = find(data);
     if (!fb) return;
     size_t size = (size_t)fb->width * fb->height * fb->bytesPerPixel;
@@ -99,6 +109,8 @@ void reset() {
     nextBuffer = committed = onScreen = nullptr;
     retraceCount = 0;
     keeping = false;
+    writtenOnScreen = 0;
+    writtenAt = -1;
 }
 
 }  // namespace video
@@ -106,6 +118,8 @@ void reset() {
 namespace host {
 
 long long retraces() { return retraceCount; }
+
+long long fieldsWrittenOnScreen() { return writtenOnScreen; }
 
 std::vector<u8> screenPicture() {
     std::vector<u32> argb(SCREEN_W * SCREEN_H, 0xFF000000u);

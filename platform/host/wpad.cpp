@@ -105,11 +105,11 @@ int keypadSquare(SDL_Scancode key) {
     return -1;
 }
 
-// The game screen is shown: the frame buffer on screen is not the text
-// console's.
+// The game screen is shown: the frame buffer on screen is not one of the
+// text console's.
 bool gameShown() {
     const video::Framebuffer* fb = video::shown();
-    return fb && fb->data != console::framebuffer();
+    return fb && !console::drawsOn(fb->data);
 }
 
 u32 padButton(Uint8 button) {

@@ -2,14 +2,15 @@
 // Their callbacks run in interrupt context, so they only note the press; the
 // main thread acts on it when it next waits for the retrace, as every screen
 // does once a frame: power turns the console off, reset returns to the
-// loader, as Quit does. The wait is bound to the one here by the linker
-// (--wrap=VIDEO_WaitVSync), so that the menus' waits and the drawing kit's
-// are all seen.
+// loader, as Quit does (leaving.cpp). The wait is bound to the one here by
+// the linker (--wrap=VIDEO_WaitVSync), so that the menus' waits and the
+// drawing kit's are all seen. A press during start-up is kept until the
+// drawing kit has started, and one while leaving does nothing.
 #include <gccore.h>
-#include <stdlib.h>
 #include <wiiuse/wpad.h>
 
 #include "buttons.h"
+#include "leaving.h"
 #include "measure.h"
 
 extern "C" void __real_VIDEO_WaitVSync(void);
@@ -37,10 +38,6 @@ void __wrap_VIDEO_WaitVSync(void) {
     __real_VIDEO_WaitVSync();
     measureWaitEnds();
     int press = pressed;
-    if (press == NONE) return;
-    // Taken before acting: the way out waits for retraces too.
-    pressed = NONE;
-    measureSave();
-    if (press == POWER) SYS_ResetSystem(SYS_POWEROFF, 0, 0);
-    exit(0);
+    if (press == NONE || !leavingIsReady() || leaving()) return;
+    leave(press == POWER ? POWER_OFF : TO_LOADER);
 }

@@ -2,7 +2,8 @@
 #ifndef POINTCHIP_WII_BUTTONS_H
 #define POINTCHIP_WII_BUTTONS_H
 
-// Their callbacks, from start-up on (after the remote's driver has started).
+// Their callbacks, set before anything of start-up that can take long: from
+// here on a press is noted.
 void buttonsStart();
 
 #endif

@@ -1,9 +1,9 @@
 // The drawing kit as the system calls it, over GRRLIB 4.5.1: colour words
 // turned from 0xAARRGGBB into GRRLIB's 0xRRGGBBAA, the font texture set up as
 // a tile set of 8 by 8 glyphs, and the two steps of video start-up made of
-// GRRLIB_Init, the video mode for the television (video_mode.cpp), its shape
-// and the console's buttons (buttons.cpp). What a pass draws is kept in the
-// frame and drawn when the frame is presented.
+// the console's buttons (buttons.cpp), GRRLIB_Init, the video mode for the
+// television (video_mode.cpp) and its shape. What a pass draws is kept in
+// the frame and drawn when the frame is presented (present.cpp).
 #include <grrlib.h>
 #include <ogc/conf.h>
 #include <stdarg.h>
@@ -11,7 +11,9 @@
 
 #include "buttons.h"
 #include "frame.h"
+#include "leaving.h"
 #include "measure.h"
+#include "present.h"
 #include "../include/grrlib.h"
 #include "video_mode.h"
 
@@ -26,10 +28,13 @@ inline u32 rgba(u32 argb) {
 namespace kit {
 
 void GRRLIB_InitVideo() {
+    // The buttons first: GRRLIB's start can take long (it mounts the card
+    // and starts its font engine), and a press meanwhile is noted.
+    buttonsStart();
     ::GRRLIB_Init();
     videoModeStart();
     frameWide(CONF_GetAspectRatio() == CONF_ASPECT_16_9);
-    buttonsStart();
+    leavingReady();
 }
 
 void GRRLIB_Start() {
@@ -89,7 +94,7 @@ void GRRLIB_Render() {
     // leaves the frame as it is). Drawing glyphs with anti-aliasing off
     // turns it off, so it is set again before every copy.
     GX_SetCopyFilter(rmode->aa, rmode->sample_pattern, GX_TRUE, rmode->vfilter);
-    ::GRRLIB_Render();
+    presentFrame();
 }
 
 }  // namespace kit

@@ -6,7 +6,10 @@
 // lines. Here the PAL 50 Hz mode is the one that draws a 640 by 480 frame
 // and scales it to all 576 lines as it is copied out (TVPal576IntDfScale):
 // the whole frame, centred, in the same shape as on a 60 Hz television.
-// GRRLIB's set-up that depends on the mode is made again for it.
+// GRRLIB's set-up that depends on the mode is made again for it. The picture
+// is black while the frame buffers are replaced and the video interface set
+// up anew, and stays black until the first frame is shown, as in the other
+// modes: nothing of what lay in memory is ever shown.
 #include <grrlib.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -21,6 +24,10 @@ GXRModeObj pal576;
 
 void videoModeStart() {
     if (!rmode || rmode->viTVMode != TVPal528IntDf.viTVMode || rmode->efbHeight != 480 + 48) return;
+    VIDEO_SetBlack(true);
+    VIDEO_Flush();
+    VIDEO_WaitVSync();
+
     pal576 = TVPal576IntDfScale;
     // GRRLIB's width for the television's shape (4:3 or 16:9), centred.
     pal576.viWidth = rmode->viWidth;
@@ -52,4 +59,6 @@ void videoModeStart() {
     GX_SetViewport(0, 0, rmode->fbWidth, rmode->efbHeight, 0, 1);
     GRRLIB_ClipReset();
     VIDEO_WaitVSync();
+    // Shown again from the next frame's flush on.
+    VIDEO_SetBlack(false);
 }

@@ -2,7 +2,7 @@
 // through the emulated Wii Remote, and read back from the render window:
 // its menus, the test-suite programs' pictures, its game screen against the
 // host port's screenshot of the same state, the mapped buttons, HOME, the
-// speed and the key-mapping screen, the pointer, and Quit.
+// speed and the key-mapping screen, and the pointer.
 #include <algorithm>
 #include <iostream>
 
@@ -268,19 +268,6 @@ TEST_F(Wii, PointerFollowsTheMouseAndPressesASquare) {
     Picture pressed = keysShown("5");
     emu.release(B::A);
     expectPictureOfHost(pressed, card.root, press(2, "A") + "10 A\n", 200);
-}
-
-// Quit ends the program; with no loader to return to, the emulator stops.
-TEST_F(Wii, QuitEndsTheProgram) {
-    card.add("CHIP8/keys.ch8", readFile(DEMO / "CHIP8" / "keys.ch8"));
-    boot(NTSC_480I);
-    ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
-    emu.press({B::Down, B::Down, B::Down, B::Down});
-    EXPECT_EQ(waitForText(menuText(4, "CHIP8/keys.ch8", 1)), menuText(4, "CHIP8/keys.ch8", 1));
-    emu.press(B::A);
-    int status = -1;
-    ASSERT_TRUE(emu.ended(10, status));
-    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -172,6 +172,24 @@ void setIni(std::string& text, const std::string& section, const std::string& ke
 
 const char* truth(bool b) { return b ? "True" : "False"; }
 
+// A setting's number as the emulator reads it: "0.1", "1".
+std::string number(double v) {
+    char text[32];
+    snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// The emulator's log of the console's system calls, to its standard output:
+// the power-off request (IOS_STM) and the loader's return (IOS_ES).
+const char* LOGGER =
+    "[Options]\nVerbosity = 4\nWriteToFile = False\nWriteToConsole = True\n"
+    "[Logs]\nIOS_STM = True\nIOS_ES = True\n";
+// What the emulator logs when the program turns the console off, and when
+// it returns to the loader (the console's system library closes its
+// connection to the system's title manager).
+const char* POWERED_OFF = "IOCTL_STM_IDLE or IOCTL_STM_SHUTDOWN received";
+const char* RETURNED = "ES: Close";
+
 }  // namespace
 
 const Setup NTSC_480I = {Setup::Region::Ntsc, false, false, false, true, "OGL"};
@@ -195,9 +213,28 @@ std::string Setup::describe() const {
     s += progressive ? " progressive" : " interlaced";
     s += wide ? ", 16:9" : ", 4:3";
     s += copyFilter ? ", copy filter shown" : ", copy filter hidden";
-    s += ", " + renderer;
+    s += ", " + renderer + ", no on-screen messages";
+    if (clock != 1) s += ", processor at " + number(clock) + " of its clock";
     if (!sdImage.empty()) s += ", SD image " + sdImage;
     return s;
+}
+
+std::vector<std::string> Setup::options() const {
+    std::vector<std::string> o;
+    auto set = [&](const std::string& setting, const std::string& value) {
+        o.push_back("-C");
+        o.push_back(setting + "=" + value);
+    };
+    set("Dolphin.Core.FallbackRegion", region == Region::Ntsc ? "1" : "2");
+    set("SYSCONF.IPL.PGS", truth(progressive));
+    set("SYSCONF.IPL.E60", truth(euRgb60));
+    set("SYSCONF.IPL.AR", truth(wide));
+    set("Dolphin.Interface.OnScreenDisplayMessages", "False");
+    set("Dolphin.Core.OverclockEnable", truth(clock != 1));
+    set("Dolphin.Core.Overclock", number(clock));
+    o.push_back("-v");
+    o.push_back(renderer);
+    return o;
 }
 
 long Picture::pixel(int x, int y) const {
@@ -317,22 +354,21 @@ bool Emulator::boot(const std::string& card, const Setup& setup) {
         replaceAll(text, "@USERDIR@", user);
         replaceAll(text, "@SDCARD@", sd);
         if (name == "Dolphin.ini") {
-            // No messages of the emulator's own over the picture.
-            setIni(text, "Interface", "OnScreenDisplayMessages", "False");
-            setIni(text, "Core", "FallbackRegion", setup.region == Setup::Region::Ntsc ? "1" : "2");
             setIni(text, "Core", "WiiSDCardEnableFolderSync", truth(image.empty()));
             if (!image.empty()) setIni(text, "General", "WiiSDCardPath", image);
         }
+        // The emulator takes its video settings from this file only, not
+        // from its command line.
         if (name == "GFX.ini") setIni(text, "Enhancements", "DisableCopyFilter", truth(!setup.copyFilter));
         std::ofstream(user + "/Config/" + name) << text;
     }
+    std::ofstream(user + "/Config/Logger.ini") << LOGGER;
     if (!startDisplay()) return false;
-    // The console's own settings, for this run.
-    std::vector<std::string> args = {emulatorProgram(), "-u", user, "-b", "-v", setup.renderer,
-                                     "-C", std::string("SYSCONF.IPL.PGS=") + truth(setup.progressive),
-                                     "-C", std::string("SYSCONF.IPL.E60=") + truth(setup.euRgb60),
-                                     "-C", std::string("SYSCONF.IPL.AR=") + truth(setup.wide),
-                                     "-e", setup.program.empty() ? POINTCHIP_WII_DOL : setup.program};
+    // The set-up, every setting of it, for this run.
+    std::vector<std::string> args = {emulatorProgram(), "-u", user, "-b"};
+    for (const std::string& o : setup.options()) args.push_back(o);
+    args.push_back("-e");
+    args.push_back(setup.program.empty() ? POINTCHIP_WII_DOL : setup.program);
     emulator = spawn(args,
                      {"DISPLAY=:" + std::to_string(displayNumber), "HOME=" + dir + "/home",
                       "XDG_RUNTIME_DIR=" + dir + "/xdg", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
@@ -440,6 +476,13 @@ bool Emulator::ended(double seconds, int& status) {
     return false;
 }
 
+Ending Emulator::ending() {
+    if (emulator > 0) return Ending::Unknown;
+    std::string log = readText(dir + "/emulator.log");
+    if (log.find(POWERED_OFF) != std::string::npos) return Ending::PowerOff;
+    return log.find(RETURNED) != std::string::npos ? Ending::Return : Ending::Unknown;
+}
+
 std::string Emulator::title() {
     Display* d = (Display*)display;
     char* name = nullptr;
@@ -481,9 +524,11 @@ std::string Emulator::powerOff(double seconds) {
     if (emulator <= 0) return "";
     signalStop(SIGTERM);
     int status = -1;
-    if (ended(seconds, status))
-        return status == 0 ? "" : "the emulator ended with status " + std::to_string(status) + " (" + dir + "/emulator.log)";
+    if (ended(seconds, status)) {
+        if (status != 0) return "the emulator ended with status " + std::to_string(status) + " (" + dir + "/emulator.log)";
+        if (ending() != Ending::PowerOff) return "the program did not turn the console off (" + dir + "/emulator.log)";
+        return "";
+    }
     end(emulator);
-    return "the emulator did not end within " + std::to_string(seconds).substr(0, 3) +
-           " s of the power button, and was killed";
+    return "the emulator did not end within " + number(seconds) + " s of the power button, and was killed";
 }

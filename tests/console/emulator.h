@@ -24,9 +24,11 @@ struct Picture {
 // Wii Remote buttons as the emulator's keyboard mapping has them.
 enum class Button { A, B, One, Two, Minus, Plus, Home, Up, Down, Left, Right };
 
-// The console and television a boot is made with, every setting stated:
+// The console and television a boot is made with, every setting stated (on
+// the emulator's command line, the copy filter in its video settings):
 // nothing is left to the emulator's default system settings or to the
-// machine's locale.
+// machine's locale, and the emulator draws no messages of its own over the
+// picture.
 struct Setup {
     enum class Region { Ntsc, Pal };
     Region region;
@@ -44,9 +46,15 @@ struct Setup {
     std::string sdImage = "";
     // The program to boot; empty for the console build.
     std::string program = "";
+    // The emulated processor's clock, as a share of the console's own: at
+    // 0.1 a frame's work takes ten times as long, while the retraces keep
+    // their pace.
+    double clock = 1;
 
-    // For messages: "NTSC 480i 4:3, copy filter, OGL".
+    // For messages: "NTSC interlaced, 4:3, copy filter shown, OGL".
     std::string describe() const;
+    // The emulator's options that state the set-up.
+    std::vector<std::string> options() const;
 };
 
 // The set-ups the tests use.
@@ -54,6 +62,9 @@ extern const Setup NTSC_480I, NTSC_480P, EURGB60_480I, PAL_50, NTSC_480P_WIDE, S
 // One of them by its name (ntsc-480i, ntsc-480p, eurgb60-480i, pal-50,
 // ntsc-480p-wide, software-480p), or null.
 const Setup* setupNamed(const std::string& name);
+
+// How the program ended the run, as the emulator's log tells it.
+enum class Ending { PowerOff, Return, Unknown };
 
 class Emulator {
 public:
@@ -88,14 +99,19 @@ public:
     std::string title();
     // Whether the emulator ended within `seconds`, and its exit status.
     bool ended(double seconds, int& status);
+    // Once it has ended: whether the program turned the console off or
+    // returned to the loader (the emulator's log of the console's system
+    // calls).
+    Ending ending();
     // The emulator's stop requests: a signal (SIGTERM or SIGINT), or the
     // render window closed. Each presses the console's power button.
     void signalStop(int signal);
     void closeWindow();
-    // Ends the run as a player would: the power button, then the emulator's
-    // exit, status 0, within `seconds`. Empty when it did; else why not,
-    // and the emulator is killed. Nothing to do when it has ended already.
-    std::string powerOff(double seconds = 5);
+    // Ends the run as a player would: the power button, then the console
+    // turned off and the emulator's exit, status 0, within `seconds` (a
+    // bound only a hang exceeds). Empty when it did; else why not, and the
+    // emulator is killed. Nothing to do when it has ended already.
+    std::string powerOff(double seconds = 15);
 
     std::string error;
 

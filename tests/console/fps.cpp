@@ -1,10 +1,14 @@
 // The game screen's frame counter in the console emulator, at speeds 1, 3
 // and 5, in low and high resolution, with the emulator's own figure of its
 // speed beside it (the share of the console's real pace it keeps up):
-//   console_fps [seconds per figure]
+//   console_fps [--clock F] [--speed N] [--program NAME|FILE] [seconds per figure]
 // Programs: a still display and one that changes all over in every frame,
 // in each resolution, and the SUPER-CHIP demo, whose counter is read in
-// each of its resolutions.
+// each of its resolutions. --clock runs the emulated processor at F of its
+// clock (a real console's processor is slower than the emulator's, whose
+// memory costs no time); --speed measures at speed N only; --program only
+// the program of that name (still-low, still-high, moving-low, moving-high,
+// scroll), or the SUPER-CHIP program FILE, read in each resolution.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -123,24 +127,54 @@ int main(int argc, char** argv) {
         fprintf(stderr, "console_fps: %s\n", why.c_str());
         return 77;
     }
-    double seconds = argc > 1 ? atof(argv[1]) : 4;
+    double seconds = 4, clock = 1;
+    int onlySpeed = 0;
+    std::string only;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--clock" && i + 1 < argc) clock = atof(argv[++i]);
+        else if (a == "--speed" && i + 1 < argc) onlySpeed = atoi(argv[++i]);
+        else if (a == "--program" && i + 1 < argc) only = argv[++i];
+        else if (a[0] != '-') seconds = atof(a.c_str());
+        else {
+            fprintf(stderr, "usage: console_fps [--clock F] [--speed N] [--program NAME|FILE] [seconds per figure]\n");
+            return 2;
+        }
+    }
+    if (!(clock > 0 && clock <= 1) || onlySpeed < 0 || onlySpeed > 5 || !(seconds > 0)) {
+        fprintf(stderr, "console_fps: the clock is a share from 0 to 1, the speed 1 to 5, the seconds above 0\n");
+        return 2;
+    }
     Card card("console-fps");
     card.add("CHIP8/still-low", {0x12, 0x00});
     card.add("CHIP8/still-high", {0x00, 0xFF, 0x12, 0x02});
     card.add("CHIP8/moving-low", moving(false));
     card.add("CHIP8/moving-high", moving(true));
     card.add("SCHIP/scroll.ch8", readFile(std::string(POINTCHIP_DEMO_CARD) + "/SCHIP/scroll.ch8"));
+    std::string file = only.find('/') != std::string::npos ? only : "";
+    if (!file.empty()) {
+        std::vector<unsigned char> program = readFile(file);
+        if (program.empty()) {
+            fprintf(stderr, "console_fps: cannot read the program \"%s\"\n", file.c_str());
+            return 2;
+        }
+        file = "SCHIP/" + std::filesystem::path(file).filename().string();
+        card.add(file, program);
+    }
     Run run;
     run.seconds = seconds;
     run.font = consoleFont(POINTCHIP_WII_ELF);
     run.glyphs = stripGlyphs(POINTCHIP_SOURCE_DIR "/platform/font/font1.png");
-    if (!run.emu.boot(card.root, NTSC_480P)) {
+    Setup setup = NTSC_480P;
+    setup.clock = clock;
+    if (!run.emu.boot(card.root, setup)) {
         fprintf(stderr, "console_fps: %s\n", run.emu.error.c_str());
         return 1;
     }
     run.emu.waitFor([&](const Picture& p) { return screenText(p, run.font).find("-- Menu --") != std::string::npos; }, 10);
 
-    printf("| program | resolution | speed | counter (FPS) | emulator speed (%%) |\n|---|---|---|---|---|\n");
+    printf("%s\n| program | resolution | speed | counter (FPS) | emulator speed (%%) |\n|---|---|---|---|---|\n",
+           setup.describe().c_str());
     struct Row {
         const char* game;
         const char* what;
@@ -149,9 +183,15 @@ int main(int argc, char** argv) {
                 {"CHIP8/still-high", "still", 'H'},
                 {"CHIP8/moving-low", "changing all over", 'L'},
                 {"CHIP8/moving-high", "changing all over", 'H'},
-                {"SCHIP/scroll.ch8", "the SUPER-CHIP demo", 0}};
+                {"SCHIP/scroll.ch8", "the SUPER-CHIP demo", 0},
+                {file.c_str(), file.c_str(), 0}};
     for (const Row& r : rows) {
+        std::string game = r.game;
+        if (game.empty() || (file.empty() && !only.empty() && game.find(only) == std::string::npos) ||
+            (!file.empty() && game != file))
+            continue;
         for (int speed : {1, 3, 5}) {
+            if (onlySpeed && speed != onlySpeed) continue;
             if (!run.start(r.game, speed)) {
                 fprintf(stderr, "console_fps: %s not on the card\n", r.game);
                 return 1;

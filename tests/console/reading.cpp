@@ -1,5 +1,6 @@
 #include "reading.h"
 
+#include <math.h>
 #include <stdio.h>
 
 #include <fstream>
@@ -114,6 +115,60 @@ std::vector<unsigned char> stripGlyphs(const std::string& png) {
 std::string counterShown(const Picture& p, const std::vector<unsigned char>& glyphs) {
     std::string s;
     for (int i = 0; i < 16; i++) s += cellAt(p, 100 + 8 * i, 440, 8, black, glyphs);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+namespace {
+
+// Brightness 0 to 1 at `at` of a column of lines, linearly between lines,
+// the ends standing in for what lies beyond.
+double between(const std::vector<double>& lines, double at) {
+    int i = (int)floor(at);
+    double f = at - i;
+    auto line = [&](int k) { return lines[k < 0 ? 0 : k >= (int)lines.size() ? lines.size() - 1 : k]; };
+    return line(i) * (1 - f) + line(i + 1) * f;
+}
+
+// Column x of a glyph (8 row bytes) drawn black on white at frame line
+// `top`, as the window shows lines `from` to `from + count` of it at 50 Hz.
+std::vector<double> columnAt50Hz(const unsigned char* glyph, int x, int top, int from, int count) {
+    std::vector<double> frame(480, 1.0), filtered(480), picture(576), window(count);
+    for (int r = 0; r < 8; r++)
+        if (glyph && (glyph[r] & (0x80 >> x))) frame[top + r] = 0;
+    for (int y = 0; y < 480; y++)
+        filtered[y] = (frame[y > 0 ? y - 1 : y] + 2 * frame[y] + frame[y < 479 ? y + 1 : y]) / 4;
+    for (int j = 0; j < 576; j++) picture[j] = between(filtered, j / 1.2);
+    for (int i = 0; i < count; i++) window[i] = between(picture, (from + i) * 1.2);
+    return window;
+}
+
+}  // namespace
+
+std::string counterShownAt50Hz(const Picture& p, const std::vector<unsigned char>& glyphs) {
+    const int TOP = 440, FROM = TOP - 8, LINES = 24;
+    std::string s;
+    for (int i = 0; i < 16; i++) {
+        int x0 = 100 + 8 * i;
+        char best = '?';
+        double bestDistance = 0.3;
+        for (int g = 32; g < 127 && glyphs.size() >= 128 * 8; g++) {
+            double distance = 0;
+            for (int x = 0; x < 8; x++) {
+                std::vector<double> want = columnAt50Hz(g == 32 ? nullptr : &glyphs[8 * g], x, TOP, FROM, LINES);
+                for (int k = 0; k < LINES; k++) {
+                    long v = p.pixel(x0 + x, FROM + k);
+                    double shown = v < 0 ? 0 : ((v >> 16) & 255) / 255.0;
+                    distance += (shown - want[k]) * (shown - want[k]);
+                }
+            }
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = (char)g;
+            }
+        }
+        s += best;
+    }
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }

@@ -25,6 +25,12 @@ std::vector<unsigned char> stripGlyphs(const std::string& png);
 
 // The frames-per-second counter's text, drawn with those glyphs.
 std::string counterShown(const Picture& p, const std::vector<unsigned char>& glyphs);
+// The same on a 50 Hz PAL television, in the emulator's window: the frame's
+// lines through the mode's copy filter (1/4, 1/2, 1/4), scaled to the
+// picture's 576 lines as they are copied out, and those scaled back into the
+// window's 480, both linearly. A cell reads as the glyph whose picture, made
+// so, it matches within a small distance; '?' where none does.
+std::string counterShownAt50Hz(const Picture& p, const std::vector<unsigned char>& glyphs);
 
 // The pointer's dot: its position, or false when it is not in sight.
 bool pointerAt(const Picture& p, int& x, int& y);

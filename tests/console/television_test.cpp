@@ -77,13 +77,28 @@ int edge(const Picture& p, int fixed, int from, int to, bool alongColumn) {
 // whole frame in its place: the display's and the keypad's edges where the
 // frame has them, within the line that two scalings blur, and the
 // background in the window's first and last lines. The pace is one frame
-// per retrace, 50 a second.
+// per retrace: the console's counter, which counts by the console's own
+// clock, reads 50. The emulator draws nothing of its own over the picture
+// (it would, for a few seconds after boot, unless told not to).
 TEST_F(Wii, Pal50HzTelevisionShowsTheWholeFrameInPlace) {
     card.add("CHIP8/digits", SMALL_DIGITS);
     boot(PAL_50);
     // The menu's text is 576 lines high, scaled into the window's 480 too:
-    // the first game is chosen blind.
-    sleepSeconds(1);
+    // the first game is chosen blind. Until then, nothing above the menu's
+    // title and nothing in colour.
+    for (int look = 0; look < 10; look++) {
+        Picture menu = emu.capture();
+        std::string where;
+        for (int y = 0; y < 480 && where.empty(); y++)
+            for (int x = 0; x < 640 && where.empty(); x++) {
+                long v = menu.pixel(x, y);
+                int r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
+                if ((y < 48 && r + g + b > 0) || abs(r - g) > 16 || abs(g - b) > 16)
+                    where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        ASSERT_EQ(where, "") << "the emulator's own drawing over the menu, look " << look;
+        sleepSeconds(0.1);
+    }
     emu.press(B::A);
     Picture p = emu.waitFor([](const Picture& pic) { return edge(pic, 300, 20, 200, true) > 0; }, 10);
     struct Edge {
@@ -104,13 +119,8 @@ TEST_F(Wii, Pal50HzTelevisionShowsTheWholeFrameInPlace) {
     }
     for (int y : {0, 479})
         for (int x = 0; x < 640; x += 8) ASSERT_EQ(p.pixel(x, y), 0xFFFFFF) << "line " << y << ", x " << x;
-    // The emulator's count of frames and of retraces a second.
-    std::string title;
-    for (int i = 0; i < 20 && title.find("FPS: 50 - VPS: 50") == std::string::npos; i++) {
-        sleepSeconds(0.25);
-        title = emu.title();
-    }
-    EXPECT_NE(title.find("FPS: 50 - VPS: 50"), std::string::npos) << title;
+    Picture counted = emu.waitFor([&](const Picture& pic) { return counterShownAt50Hz(pic, glyphs) == "50 FPS"; }, 20);
+    EXPECT_EQ(counterShownAt50Hz(counted, glyphs), "50 FPS");
 }
 
 // A 16:9 television: the text screens are the host's; the game screen is

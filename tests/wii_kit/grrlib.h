@@ -17,7 +17,6 @@ typedef struct GRRLIB_texImg {
 extern GXRModeObj* rmode;
 
 int GRRLIB_Init(void);
-void GRRLIB_Render(void);
 GRRLIB_texImg* GRRLIB_LoadTexture(const u8* my_img);
 void GRRLIB_InitTileSet(GRRLIB_texImg* tex, const u32 tilew, const u32 tileh, const u32 tilestart);
 void GRRLIB_SetAntiAliasing(const bool aa);

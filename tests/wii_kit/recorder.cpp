@@ -1,10 +1,11 @@
 // The stand-in of GRRLIB 4.5.1 for the console's drawing kit on the host:
 // each call painted with the reference's pixel rules into the drawing frame
 // (what the graphics processor's quads, lines and tiles cover), colours
-// turned from 0xRRGGBBAA back into 0xAARRGGBB; GRRLIB_Render presents the
-// frame and clears it to black. As GRRLIB does, a glyph drawn with
-// anti-aliasing off turns the copy filter off. Also the stand-ins of the
-// console kit's other start-up steps, which need the console itself.
+// turned from 0xRRGGBBAA back into 0xAARRGGBB. As GRRLIB does, a glyph drawn
+// with anti-aliasing off turns the copy filter off. Also the stand-ins of the
+// console kit's other bridges, which need the console itself: the frame
+// presented (presentFrame copies the frame out and clears it to black) and
+// the start-up steps, noted in order.
 #include "recorder.h"
 
 #include <string.h>
@@ -14,6 +15,8 @@
 
 #include "../kit_reference.h"
 #include "buttons.h"
+#include "leaving.h"
+#include "present.h"
 #include "video_mode.h"
 
 using kit_reference::Reference;
@@ -30,6 +33,7 @@ std::vector<u8> texels;
 GRRLIB_texImg fontTexture;
 bool antiAliasing = true, filtered = true, wideTelevision = false;
 recorder::Counts counted;
+std::string started;
 
 u32 argb(u32 rgba) {
     return (rgba >> 8) | (rgba << 24);
@@ -52,19 +56,13 @@ s32 CONF_GetAspectRatio(void) {
 }
 
 int GRRLIB_Init(void) {
+    started += " GRRLIB";
     mode = GXRModeObj{640, 480, 480, 0, {}, {}};
     memcpy(mode.vfilter, INTERLACED, 7);
     rmode = &mode;
     antiAliasing = true;
     filtered = true;
     return 0;
-}
-
-void GRRLIB_Render(void) {
-    counted.copies++;
-    if (!filtered) counted.unfilteredCopies++;
-    presented = frame.px;
-    frame.px.assign(kit_reference::W * kit_reference::H, kit_reference::BLACK);
 }
 
 GRRLIB_texImg* GRRLIB_LoadTexture(const u8*) {
@@ -119,8 +117,24 @@ void GRRLIB_DrawTile(const f32 xpos, const f32 ypos, const GRRLIB_texImg* tex, c
 
 }  // extern "C"
 
-void buttonsStart() {}
-void videoModeStart() {}
+void buttonsStart() {
+    started += " buttons";
+}
+
+void videoModeStart() {
+    started += " mode";
+}
+
+void leavingReady() {
+    started += " ready";
+}
+
+void presentFrame() {
+    counted.copies++;
+    if (!filtered) counted.unfilteredCopies++;
+    presented = frame.px;
+    frame.px.assign(kit_reference::W * kit_reference::H, kit_reference::BLACK);
+}
 
 namespace recorder {
 
@@ -140,6 +154,7 @@ void reset(bool wide) {
     counted = Counts();
     wideTelevision = wide;
     rmode = nullptr;
+    started.clear();
 }
 
 const std::vector<u32>& shown() {
@@ -152,6 +167,10 @@ const u8* font() {
 
 const Counts& counts() {
     return counted;
+}
+
+std::string startUp() {
+    return started.empty() ? started : started.substr(1);
 }
 
 }  // namespace recorder

@@ -1,8 +1,9 @@
 // What the console's drawing kit sends to the stand-in of GRRLIB, painted as
-// the graphics processor paints it, and presented at each GRRLIB_Render.
+// the graphics processor paints it, and presented with each frame.
 #ifndef POINTCHIP_TESTS_WII_KIT_RECORDER_H
 #define POINTCHIP_TESTS_WII_KIT_RECORDER_H
 
+#include <string>
 #include <vector>
 
 #include <gccore.h>
@@ -28,6 +29,10 @@ struct Counts {
     int unfilteredCopies = 0;  // copies without the video mode's own vertical filter
 };
 const Counts& counts();
+// The steps of the kit's video start-up, in order: "buttons" (their
+// callbacks set), "GRRLIB" (its start, which mounts the card), "mode" (the
+// television's), "ready" (the way out ready).
+std::string startUp();
 
 }  // namespace recorder
 

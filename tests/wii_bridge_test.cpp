@@ -1,0 +1,351 @@
+// The console's bridges for the video interface, the buttons, the way out
+// and the card's mount, built on the host against a model of the console
+// (wii_bridge/): the way out taken once, the picture black and the remote's
+// driver stopped before the program leaves; the PAL 50 Hz mode change made
+// in black; a frame shown only once its copy is done; the mount waiting a
+// bounded time for the device the program was started from.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/iosupport.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <grrlib.h>
+
+#include "buttons.h"
+#include "console.h"
+#include "leaving.h"
+#include "present.h"
+#include "video_mode.h"
+
+extern "C" void __wrap_exit(int status);
+extern "C" bool __wrap_fatInitDefault(void);
+
+namespace {
+
+using console::model;
+
+// How a scenario ended: how the program left ("running" when it did not),
+// what the scenario returned, and the model as it was then.
+struct Outcome {
+    std::string how, result;
+    std::vector<std::string> calls, faults;
+    bool black = false, remoteDriver = false;
+    int mountAttempts = 0;
+    long retraces = 0;
+};
+
+void putLines(std::string& out, const std::vector<std::string>& lines) {
+    out += std::to_string(lines.size()) + "\n";
+    for (const std::string& l : lines) out += l + "\n";
+}
+
+std::vector<std::string> takeLines(std::vector<std::string>& in, size_t& at) {
+    size_t n = std::stoul(in.at(at++));
+    std::vector<std::string> lines(in.begin() + at, in.begin() + at + n);
+    at += n;
+    return lines;
+}
+
+// Runs `scenario` on a console just started, in a process of its own: the
+// bridges keep their state for the program's life, as on the console, so
+// each run starts afresh.
+Outcome run(const std::function<std::string()>& scenario) {
+    int fds[2];
+    Outcome o;
+    if (pipe(fds) != 0) {
+        o.how = "no pipe";
+        return o;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        console::reset();
+        std::string how = "running", result;
+        try {
+            result = scenario();
+        } catch (const console::Left& left) {
+            how = left.how;
+        }
+        const console::Model& m = model();
+        std::string out = how + "\n" + result + "\n";
+        putLines(out, m.calls);
+        putLines(out, m.faults);
+        out += std::to_string(m.shown.black) + "\n" + std::to_string(m.remoteDriver) + "\n" +
+               std::to_string(m.mountAttempts) + "\n" + std::to_string(m.retraces) + "\n";
+        size_t written = 0;
+        while (written < out.size()) {
+            ssize_t n = write(fds[1], out.data() + written, out.size() - written);
+            if (n <= 0) break;
+            written += n;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    if (lines.size() < 8) {
+        o.how = "the scenario's process ended with status " + std::to_string(status);
+        return o;
+    }
+    size_t at = 0;
+    o.how = lines[at++];
+    o.result = lines[at++];
+    o.calls = takeLines(lines, at);
+    o.faults = takeLines(lines, at);
+    o.black = lines.at(at++) == "1";
+    o.remoteDriver = lines.at(at++) == "1";
+    o.mountAttempts = std::stoi(lines.at(at++));
+    o.retraces = std::stol(lines.at(at++));
+    return o;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += "\n  " + l;
+    return s;
+}
+
+bool inOrder(const Outcome& o, const std::vector<std::string>& order) {
+    size_t next = 0;
+    for (const std::string& c : o.calls)
+        if (next < order.size() && c == order[next]) next++;
+    return next == order.size();
+}
+
+int count(const Outcome& o, const std::string& call) {
+    return (int)std::count(o.calls.begin(), o.calls.end(), call);
+}
+
+// A game screen on the television, as the drawing kit leaves it: its two
+// frame buffers, one of them shown, and a copy into the other sent to the
+// graphics processor.
+void gameOnScreen() {
+    console::Model& m = model();
+    xfb[0] = malloc(640 * 576 * 2);
+    xfb[1] = malloc(640 * 576 * 2);
+    fb = 0;
+    m.pictures = std::set<void*>{xfb[0], xfb[1]};
+    m.set = m.flushed = m.shown = console::Picture{false, xfb[0]};
+    m.copying = std::set<void*>{xfb[1]};
+}
+
+// The drawing kit started: the buttons heard from, the way out ready.
+void kitStarted() {
+    buttonsStart();
+    gameOnScreen();
+    leavingReady();
+}
+
+void pressPower() { model().power(); }
+void pressRemotePower() { model().remotePower(0); }
+void pressReset() { model().reset(0, nullptr); }
+
+// Each way out: the graphics processor done, then the picture black from a
+// retrace on, then the remote's driver stopped, then the console off or
+// the loader back, once.
+TEST(WayOut, FinishesThePictureAndStopsTheRemoteBeforeLeaving) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* how;
+    } cases[] = {
+        {"the console's power button", [] { pressPower(); VIDEO_WaitVSync(); }, "powered off"},
+        {"the remote's power button", [] { pressRemotePower(); VIDEO_WaitVSync(); }, "powered off"},
+        {"the console's reset button", [] { pressReset(); VIDEO_WaitVSync(); }, "returned"},
+        {"Quit (the system's exit)", [] { __wrap_exit(0); }, "returned"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome o = run([&] {
+            kitStarted();
+            c.act();
+            return std::string();
+        });
+        EXPECT_EQ(o.how, c.how);
+        const char* last = std::string(c.how) == "returned" ? "exit 0" : "power off";
+        EXPECT_TRUE(inOrder(o, {"GX_DrawDone", "VIDEO_SetBlack(true)", "VIDEO_Flush", "retrace", "WPAD_Shutdown", last}))
+            << joined(o.calls);
+        EXPECT_EQ(count(o, "exit 0") + count(o, "power off"), 1) << joined(o.calls);
+        EXPECT_TRUE(o.black);
+        EXPECT_FALSE(o.remoteDriver);
+        EXPECT_EQ(o.faults, std::vector<std::string>()) << joined(o.faults);
+    }
+}
+
+// A second press while leaving, at every retrace of the way out and of
+// GRRLIB's exit handler, changes nothing: the first way out is the one
+// taken.
+TEST(WayOut, IsTakenOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> first, second;
+        const char* how;
+    } cases[] = {
+        {"Quit, then the power button", [] { __wrap_exit(0); }, pressPower, "returned"},
+        {"reset, then the remote's power button", [] { pressReset(); VIDEO_WaitVSync(); }, pressRemotePower,
+         "returned"},
+        {"the power button, then reset", [] { pressPower(); VIDEO_WaitVSync(); }, pressReset, "powered off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome o = run([&] {
+            kitStarted();
+            model().atRetrace = [&] {
+                if (leaving()) c.second();
+            };
+            c.first();
+            return std::string();
+        });
+        EXPECT_EQ(o.how, c.how);
+        EXPECT_EQ(count(o, "exit 0") + count(o, "power off"), 1) << joined(o.calls);
+        EXPECT_EQ(count(o, "WPAD_Shutdown"), 1) << joined(o.calls);
+    }
+}
+
+// A press during start-up, before the drawing kit has started (GRRLIB's
+// start waits for retraces too), is kept and acted on at the first wait
+// after it.
+TEST(WayOut, APressDuringStartUpIsActedOnOnceTheKitHasStarted) {
+    Outcome o = run([] {
+        buttonsStart();
+        pressPower();
+        VIDEO_WaitVSync();
+        VIDEO_WaitVSync();
+        model().calls.push_back("kit started");
+        gameOnScreen();
+        leavingReady();
+        VIDEO_WaitVSync();
+        return std::string();
+    });
+    EXPECT_EQ(o.how, "powered off");
+    EXPECT_TRUE(inOrder(o, {"kit started", "GX_DrawDone", "power off"})) << joined(o.calls);
+    EXPECT_EQ(o.faults, std::vector<std::string>()) << joined(o.faults);
+}
+
+// On a 50 Hz PAL television the mode is changed: the frame buffers replaced
+// and the video interface set up anew in black, and the picture back only
+// with the next frame, never a frame buffer of whatever lay in memory. In
+// the other modes nothing changes.
+TEST(VideoMode, The50HzModeChangesInBlack) {
+    Outcome o = run([] {
+        gameOnScreen();
+        GXRModeObj kitsMode = TVPal528IntDf;
+        rmode = &kitsMode;
+        videoModeStart();
+        std::string mode = rmode->xfbHeight == 576 ? "576 lines" : "other";
+        bool blackUntilAFrame = model().shown.black;
+        // The first frame shown.
+        VIDEO_SetNextFramebuffer(xfb[fb]);
+        VIDEO_Flush();
+        VIDEO_WaitVSync();
+        return mode + (blackUntilAFrame ? ", black until a frame" : ", shown before a frame");
+    });
+    EXPECT_EQ(o.how, "running");
+    EXPECT_EQ(o.result, "576 lines, black until a frame");
+    EXPECT_EQ(o.faults, std::vector<std::string>()) << joined(o.faults);
+    EXPECT_FALSE(o.black) << "the first frame is shown";
+
+    Outcome ntsc = run([] {
+        gameOnScreen();
+        GXRModeObj mode = TVPal528IntDf;
+        mode.viTVMode = 0;
+        mode.efbHeight = mode.xfbHeight = 480;
+        rmode = &mode;
+        videoModeStart();
+        return std::string();
+    });
+    EXPECT_EQ(ntsc.calls, std::vector<std::string>());
+}
+
+// The frame drawn is copied into the frame buffer not on screen, and that
+// buffer is set to be shown only once the copy is done; presented twice,
+// the two buffers take turns.
+TEST(Present, AFrameIsShownOnlyOnceItsCopyIsDone) {
+    Outcome o = run([] {
+        gameOnScreen();
+        leavingReady();
+        std::string shown;
+        for (int i = 0; i < 2; i++) {
+            presentFrame();
+            shown += model().shown.fb == xfb[0] ? "0" : model().shown.fb == xfb[1] ? "1" : "?";
+        }
+        return shown;
+    });
+    EXPECT_EQ(o.result, "10");
+    EXPECT_TRUE(inOrder(o, {"GX_CopyDisp", "GX_DrawDone", "VIDEO_SetNextFramebuffer", "retrace"})) << joined(o.calls);
+    EXPECT_EQ(o.faults, std::vector<std::string>()) << joined(o.faults);
+}
+
+// Start-up's mount waits for the device the program was started from, a
+// tenth of a second (6 retraces) between attempts, at most 300 retraces (5
+// seconds at 60 Hz); without a path, for any volume. GRRLIB's own mount,
+// before the kit has started, tries once.
+TEST(Mount, WaitsABoundedTimeForTheDeviceStartedFrom) {
+    struct Case {
+        const char* path;
+        bool sdCard;
+        int usbReadyAt;
+        bool kitStarted;
+        const char* result;  // what the mount returns, then the start device mounted or not
+        int attempts;
+        long retraces;
+    } cases[] = {
+        {"usb:/apps/pointchip/boot.dol", true, 4, true, "mounted, usb:", 4, 18},
+        {"usb:/apps/pointchip/boot.dol", false, 1, true, "mounted, usb:", 1, 0},
+        {"usb:/apps/pointchip/boot.dol", true, 0, true, "mounted", 51, 300},
+        {"sd:/apps/pointchip/boot.dol", true, 2, true, "mounted, sd:", 1, 0},
+        {nullptr, false, 3, true, "mounted", 3, 12},
+        {nullptr, false, 0, true, "none", 51, 300},
+        {"usb:/apps/pointchip/boot.dol", true, 4, false, "mounted", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path ? c.path : "no path") + (c.sdCard ? ", an SD card" : ", no SD card") +
+                     ", the stick ready at attempt " + std::to_string(c.usbReadyAt) +
+                     (c.kitStarted ? "" : ", GRRLIB's mount"));
+        Outcome o = run([&] {
+            console::startedFrom(c.path);
+            model().sdCard = c.sdCard;
+            model().usbReadyAt = c.usbReadyAt;
+            if (c.kitStarted) kitStarted();
+            bool mounted = __wrap_fatInitDefault();
+            std::string device = c.path ? std::string(c.path).substr(0, std::string(c.path).find(':') + 1) : "";
+            return std::string(mounted ? "mounted" : "none") +
+                   (!device.empty() && FindDevice(device.c_str()) >= 0 ? ", " + device : "");
+        });
+        EXPECT_EQ(o.result, c.result);
+        EXPECT_EQ(o.mountAttempts, c.attempts);
+        EXPECT_EQ(o.retraces, c.retraces);
+    }
+}
+
+// The console's buttons act during the mount's wait as on every screen:
+// the power button turns the console off at the next retrace.
+TEST(Mount, ThePowerButtonEndsTheWait) {
+    Outcome o = run([] {
+        console::startedFrom("usb:/apps/pointchip/boot.dol");
+        model().usbReadyAt = 0;
+        kitStarted();
+        model().atRetrace = [] {
+            if (model().retraces == 20) pressPower();
+        };
+        __wrap_fatInitDefault();
+        return std::string();
+    });
+    EXPECT_EQ(o.how, "powered off");
+    EXPECT_EQ(o.retraces, 21) << "the wait the press came in, then the way out's own";
+}
+
+}  // namespace
