@@ -122,7 +122,9 @@ void text(u32* frame, const Texture& font, f32 xpos, f32 ypos, u32 color, f32 zo
             const u8* texels = font.data + ((size_t)ty * font.width + (size_t)c * 8) * 4;
             for (long px = x0; px < x1; px++) {
                 double tx = (px + 0.5 - left) / zoom;
-                if (tx >= 0 && tx < 8) plot(frame, px, py, tinted(texels + (size_t)tx * 4, color));
+                if (!(tx >= 0 && tx < 8)) continue;
+                const u8* t = texels + (size_t)tx * 4;
+                if (t[3]) plot(frame, px, py, tinted(t, color));  // a clear texel leaves the pixel
             }
         }
     }
