@@ -185,8 +185,10 @@ TEST_F(KitPixels, RowsOfSquaresKeepTheirOrderWithEverythingElse) {
 // A rectangle in the place of a row's next square that is not quite that
 // square is drawn where it is: moved by a fraction or an ulp, wider, taller,
 // an outline, translucent, at minus zero, not a number, infinitely wide.
-// Each case comes between the squares of a row, in its own colour, and has
-// pixels of its own were it drawn as one of the squares.
+// Each case comes between the squares of a row and has pixels of its own
+// were it drawn as one of the squares: in its own colour among squares of
+// two others, and in the squares' colour (its own opacity kept) among
+// squares all of one, as the display's runs of dark or lit squares are.
 TEST_F(KitPixels, ARectangleAmongARowOfSquaresIsDrawnWhereItIs) {
     const f32 NaN = NAN, INF = INFINITY;
     struct Case {
@@ -214,6 +216,7 @@ TEST_F(KitPixels, ARectangleAmongARowOfSquaresIsDrawnWhereItIs) {
         {"x not a number", 100, 100, 4, 4, NaN, 100, 4, 4, 0xFF00FF00, true},
         {"y not a number", 100, 100, 4, 4, 120, NaN, 4, 4, 0xFF00FF00, true},
         {"infinitely wide", 100, 100, 4, 4, 120, 100, INF, 4, 0xFF00FF00, true},
+        {"a negative width ending where the next square starts", 100, 100, 4, 4, 128, 100, -4, 4, 0xFF00FF00, true},
         {"a row far off the frame", 5000, 100, 4, 4, 5020, 100, 4, 4, 0xFF00FF00, true},
         // At sizes of thousands of pixels a float's fraction lies in its
         // lowest bits.
@@ -223,14 +226,18 @@ TEST_F(KitPixels, ARectangleAmongARowOfSquaresIsDrawnWhereItIs) {
         {"from left of the frame, wider by three quarters", -3996, 100, 4096, 4, 100, 100, 4096.75f, 4, 0xFF00FF00,
          true, 1},
     };
+    const u32 ONE = 0xFF204080;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        both.fill(0xFFFFFFFF);
-        for (int k = 0; k < c.before; k++) both.rect(c.x + k * c.w, c.y, c.w, c.h, k & 1 ? 0xFFFF4444 : BLACK);
-        both.rect(c.cx, c.cy, c.cw, c.ch, c.color, c.filled);
-        for (int k = c.before + 1; k < 12; k++)
-            both.rect(c.x + k * c.w, c.y, c.w, c.h, k & 1 ? 0xFFFF4444 : 0xFF0000FF);
-        presentAndCompare();
+        for (bool oneColour : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (oneColour ? ", in one colour" : ""));
+            auto square = [&](int k, u32 other) { return oneColour ? ONE : k & 1 ? 0xFFFF4444 : other; };
+            both.fill(0xFFFFFFFF);
+            for (int k = 0; k < c.before; k++) both.rect(c.x + k * c.w, c.y, c.w, c.h, square(k, BLACK));
+            both.rect(c.cx, c.cy, c.cw, c.ch, oneColour ? (c.color & 0xFF000000u) | (ONE & 0xFFFFFF) : c.color,
+                      c.filled);
+            for (int k = c.before + 1; k < 12; k++) both.rect(c.x + k * c.w, c.y, c.w, c.h, square(k, 0xFF0000FF));
+            presentAndCompare();
+        }
     }
 }
 

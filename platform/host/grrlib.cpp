@@ -69,15 +69,34 @@ void startList(u32 color) {
     chars.clear();
 }
 
+// Whether `next` is a rectangle of the colour and rows of `first` from the
+// right edge of the ones before it, each wider than nothing.
+bool continues(const Call& next, const Call& first, double right) {
+    return next.shape == Shape::Rect && next.color == first.color && next.v[1] == first.v[1] &&
+           next.v[3] == first.v[3] && next.v[0] == right && first.v[2] > 0 && next.v[2] > 0;
+}
+
 // Paints the list into the drawing frame and goes on from an empty one.
 void paintList() {
     if (!painted) kit::raster::fill(frame, base);
     painted = true;
     size_t text = 0;
-    for (const Call& c : calls) {
+    for (size_t i = 0; i < calls.size(); i++) {
+        const Call& c = calls[i];
         const f32* v = c.v;
         switch (c.shape) {
-        case Shape::Rect: kit::raster::rectangle(frame, v[0], v[1], v[2], v[3], c.color); break;
+        case Shape::Rect: {
+            // Rectangles side by side on the same rows in one colour, as the
+            // display's squares are, cover the pixels of one from the first's
+            // left edge to the last's right edge: they are painted as one.
+            double right = (double)v[0] + v[2];
+            while (i + 1 < calls.size() && continues(calls[i + 1], c, right)) {
+                i++;
+                right = (double)calls[i].v[0] + calls[i].v[2];
+            }
+            kit::raster::rectangle(frame, v[0], v[1], right, (double)v[1] + v[3], c.color);
+            break;
+        }
         case Shape::Outline: kit::raster::outline(frame, v[0], v[1], v[2], v[3], c.color); break;
         case Shape::Line: kit::raster::line(frame, v[0], v[1], v[2], v[3], c.color); break;
         case Shape::Point: kit::raster::point(frame, v[0], v[1], c.color); break;

@@ -68,8 +68,8 @@ u32 tinted(const u8* t, u32 color) {
 
 void fill(u32* frame, u32 color) { paintSpan(frame, (long)W * H, color); }
 
-void rectangle(u32* frame, double x, double y, double w, double h, u32 color) {
-    long x0 = edge(x, W), x1 = edge(x + w, W), y0 = edge(y, H), y1 = edge(y + h, H);
+void rectangle(u32* frame, double left, double top, double right, double bottom, u32 color) {
+    long x0 = edge(left, W), x1 = edge(right, W), y0 = edge(top, H), y1 = edge(bottom, H);
     if (x0 >= x1) return;
     for (u32 *row = frame + y0 * W + x0, *end = frame + y1 * W + x0; row < end; row += W)
         paintSpan(row, x1 - x0, color);

@@ -24,7 +24,8 @@ namespace raster {
 
 // The whole frame in the colour, or blended with it.
 void fill(u32* frame, u32 color);
-void rectangle(u32* frame, double x, double y, double w, double h, u32 color);
+// The filled rectangle from (left, top) to (right, bottom).
+void rectangle(u32* frame, double left, double top, double right, double bottom, u32 color);
 // The four lines round (x, y, w, h), the corners summed as floats.
 void outline(u32* frame, f32 x, f32 y, f32 w, f32 h, u32 color);
 void line(u32* frame, double x1, double y1, double x2, double y2, u32 color);
