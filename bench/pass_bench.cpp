@@ -2,9 +2,9 @@
 // keypad, instruction, overlay) in both resolutions, never presented; a
 // presented frame at speed 5 in high resolution (five passes and the render)
 // and at speed 1 (one pass and the render). The presented frames come twice:
-// with a still display, and with one that changes all over, every square
-// differing from the picture the frame buffer held before (the display is
-// inverted every second frame, and the two frame buffers take turns).
+// with a still display, and with one that changes all over: inverted every
+// second frame, so that each of the two frame buffers, which take turns,
+// gets another picture than the one it showed last.
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>

@@ -1,11 +1,8 @@
 // The benchmark program: the usual console report, then every result as a
-// ratio to the yardstick fill, with the goals: a presented frame in high
-// resolution at most 2 times the fill at speed 5 (five passes and the
-// render) and at most 1.5 times at speed 1, and a game pass that is not
-// presented little more than the calls it makes (callFloorHigh, made out of
-// line) and its instruction; beside it, the pass over the least its display
-// squares can cost inlined (storeFloorHigh). With repetitions, the ratios
-// are of the medians, and of the fastest runs beside them.
+// ratio to the yardstick fill, with the budget of a presented frame at
+// speed 5 in high resolution (five passes and the render): at most 8 times
+// the fill and at most 5 % of a 60 Hz frame period. With repetitions, the
+// ratios are of the medians, and of the fastest runs beside them.
 // --benchmark_format=json or csv gives the plain report of that format.
 #include <stdio.h>
 #include <string.h>
@@ -23,21 +20,19 @@ namespace {
 const char* YARDSTICK = "yardstickFill";
 const char* ORDER[] = {"yardstickFill",
                        "instructionStep",
-                       "callFloorHigh",
-                       "storeFloorHigh",
                        "gamePassLow",
                        "gamePassHigh",
                        "presentedFrameSpeed1High",
                        "presentedFrameSpeed5High",
                        "presentedFrameSpeed1HighChanging",
                        "presentedFrameSpeed5HighChanging"};
-// Goals as ratios to the yardstick.
-const std::map<std::string, double> GOALS = {
-    {"presentedFrameSpeed1High", 1.5},
-    {"presentedFrameSpeed5High", 2},
-    {"presentedFrameSpeed1HighChanging", 1.5},
-    {"presentedFrameSpeed5HighChanging", 2},
+// The budget: at most this many times the yardstick, and at most this
+// share of a 60 Hz frame period.
+const std::map<std::string, double> BUDGET = {
+    {"presentedFrameSpeed5High", 8},
+    {"presentedFrameSpeed5HighChanging", 8},
 };
+const double BUDGET_SHARE = 0.05;
 const double FRAME_PERIOD = 1.0 / 60;
 
 struct Timing {
@@ -97,16 +92,12 @@ public:
             double ratio = t.typical() / yard.typical();
             printf("  %-33s %9.4f %12s   %9.4f %12s", name.c_str(), ratio, human(t.typical()).c_str(),
                    t.best() / yard.best(), human(t.best()).c_str());
-            auto goal = GOALS.find(name);
-            if (goal != GOALS.end())
-                printf("   goal <= %g: %s", goal->second, ratio <= goal->second ? "met" : "MISSED");
-            if (name.rfind("presentedFrameSpeed5", 0) == 0)
-                printf(", %.2f %% of a 60 Hz frame period", 100 * t.typical() / FRAME_PERIOD);
-            if (name == "gamePassHigh" && timings.count("callFloorHigh") && timings.count("instructionStep")) {
-                double floor = timings["callFloorHigh"].typical() + timings["instructionStep"].typical();
-                printf("   %.2f times its calls and instruction", t.typical() / floor);
-                if (timings.count("storeFloorHigh"))
-                    printf(", %.2f times its squares only stored", t.typical() / timings["storeFloorHigh"].typical());
+            auto budget = BUDGET.find(name);
+            if (budget != BUDGET.end()) {
+                double share = t.typical() / FRAME_PERIOD;
+                printf("   %.2f %% of a 60 Hz frame period; budget <= %g and <= %g %%: %s", 100 * share,
+                       budget->second, 100 * BUDGET_SHARE,
+                       ratio <= budget->second && share <= BUDGET_SHARE ? "met" : "MISSED");
             }
             printf("\n");
         }

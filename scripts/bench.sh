@@ -3,10 +3,11 @@
 #   scripts/bench.sh [benchmark options]
 # Installs what is missing (scripts/deps.sh), builds a Release build (with
 # link-time optimisation, where the compiler has it) with the benchmarks in
-# build-bench and runs them: the instruction step, the floors under a pass's
-# drawing, the game pass in both resolutions and presented frames in high
-# resolution, all headless, and the yardstick, one plain fill of a 640x480
-# frame of 32-bit pixels; each figure also as a ratio to the yardstick.
+# build-bench and runs them: the instruction step, the game pass in both
+# resolutions and presented frames in high resolution, all headless, and the
+# yardstick, one plain fill of a 640x480 frame of 32-bit pixels; each figure
+# also as a ratio to the yardstick, the presented frames at speed 5 against
+# their budget.
 # Then, where Xvfb is installed, the share of one core the window backend
 # takes over 10 seconds of a high-resolution game at speed 5, measured with
 # /usr/bin/time, for a still picture and for one that changes all over in

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "card_fixture.h"
 #include "run_app.h"
@@ -19,6 +22,26 @@ std::string keyMapText(int cursor, const std::string values[8]) {
 }
 
 const std::string START_MAP[8] = {"2", "8", "4", "6", "5", "0", "F", "F"};
+
+// A line of the trace: the pass's pc and its registers after it.
+struct TracePass {
+    unsigned pc = 0;
+    unsigned v[16] = {};
+};
+
+std::vector<TracePass> tracePasses(const std::string& path) {
+    std::vector<TracePass> passes;
+    std::istringstream lines(readText(path));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        TracePass pass;
+        unsigned number = 0, word = 0;
+        fields >> std::dec >> number >> std::hex >> pass.pc >> word;
+        for (unsigned& v : pass.v) fields >> v;
+        passes.push_back(pass);
+    }
+    return passes;
+}
 
 struct Cards : ::testing::Test {
     Card card{"app"};
@@ -221,6 +244,31 @@ TEST_F(Cards, ReturnToGame) {
     EXPECT_EQ(run.pixel(30, 30), 0xFFFFFF);
 }
 
+// Return to Game goes on with the game where it was. The game counts in
+// V0, two instructions a round; played from retrace 1, its menu opened with
+// HOME at 10 and left with Return to Game at 19, every pass of the trace
+// follows the one before it, before the menu and after it alike.
+TEST(AppMenu, ReturnToGameGoesOnWhereTheGameWas) {
+    Card card("return");
+    card.add("CHIP8/count", {0x70, 0x01,    // 200: V0 += 1
+                             0x12, 0x00});  // 202: again
+    std::string trace = card.path("trace.txt");
+    AppRun run = runApp({"--card", card.root, "--trace", trace},
+                        press(1, "A") + press(10, "HOME") + presses(13, {"DOWN", "DOWN", "DOWN", "A"}), 40);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.text, "");
+    EXPECT_EQ(run.pixel(30, 30), 0xFFFFFF);
+    std::vector<TracePass> passes = tracePasses(trace);
+    // Passes before the menu and after it, and none while it was shown.
+    ASSERT_GT(passes.size(), 20u);
+    ASSERT_LT(passes.size(), 30u);
+    for (size_t i = 0; i < passes.size(); i++) {
+        SCOPED_TRACE("pass " + std::to_string(i + 1));
+        EXPECT_EQ(passes[i].pc, i % 2 ? 0x202u : 0x200u);
+        EXPECT_EQ(passes[i].v[0], (i + 2) / 2);
+    }
+}
+
 TEST_F(Cards, QuitEndsTheRunWithStatusZero) {
     AppRun run = runApp(args(), presses(1, {"DOWN", "DOWN", "DOWN", "DOWN", "A"}), 1000);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -355,6 +403,23 @@ TEST(AppTrace, OneLinePerGamePassAfterItsTimerStep) {
               "5 020A 8F34 00 00 00 2A" + z + " 00 0456 1 26 00\n"
               "6 020C 120C 00 00 00 2A" + z + " 00 0456 1 25 00\n"
               "7 020C 120C 00 00 00 2A" + z + " 00 0456 1 24 00\n");
+}
+
+// The random generator is seeded once: successive CXNN within one second of
+// the clock draw successive values, not the same value again.
+TEST(AppRandom, DrawsWithinOneSecondDiffer) {
+    Card card("random");
+    std::vector<unsigned char> program;
+    for (unsigned char x = 0; x < 8; x++) program.insert(program.end(), {(unsigned char)(0xC0 | x), 0xFF});  // VX = random
+    program.insert(program.end(), {0x12, 0x10});  // 210: stay
+    card.add("CHIP8/random", program);
+    std::string trace = card.path("trace.txt");
+    AppRun run = runApp({"--card", card.root, "--trace", trace}, "1 A\n2 -\n", 14);  // all in second 0
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<TracePass> passes = tracePasses(trace);
+    ASSERT_GE(passes.size(), 8u);
+    std::set<unsigned> drawn(passes[7].v, passes[7].v + 8);  // after the eighth
+    EXPECT_GT(drawn.size(), 1u) << "every draw gave " << passes[7].v[0];
 }
 
 }  // namespace

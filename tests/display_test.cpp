@@ -53,60 +53,52 @@ protected:
     void SetUp() override { resetMachine(); }
 };
 
-TEST_F(Display, SpriteOnDarkLightsItsSetBitsWithoutCollision) {
-    sprite({0xA0, 0x41});
-    V[1] = 10;
-    V[2] = 5;
-    V[0xF] = 7;
-    run(0xD122);
-    EXPECT_EQ(0, V[0xF]);
-    EXPECT_EQ("#.#.....\n.#.....#\n", picture(10, 5, 8, 2));
-    EXPECT_EQ(4, litCount());
-    EXPECT_EQ(SPRITE, I);
-    EXPECT_EQ(0x202u, pCounter);
-}
-
-TEST_F(Display, TheSameSpriteTwiceRestoresTheDisplayWithCollision) {
-    sprite({0xFF, 0x81, 0xFF});
-    V[1] = 3;
-    V[2] = 4;
-    run(0xD123);
-    EXPECT_EQ(0, V[0xF]);
-    EXPECT_EQ(18, litCount());
-    run(0xD123);
-    EXPECT_EQ(1, V[0xF]);
-    EXPECT_EQ(0, litCount());
-}
-
-TEST_F(Display, OneLitPixelTurnedDarkIsACollision) {
-    DISP[12][5] = 1;
-    sprite({0xF0});
-    V[1] = 10;
-    V[2] = 5;
-    run(0xD121);
-    EXPECT_EQ(1, V[0xF]);
-    EXPECT_EQ("##.#\n", picture(10, 5, 4, 1));  // (12, 5) inverted to dark
-}
-
-TEST_F(Display, AnEmptySpriteChangesNothingAndClearsVF) {
-    DISP[10][5] = 1;
-    sprite({0x00, 0x00});
-    V[1] = 10;
-    V[2] = 5;
-    V[0xF] = 9;
-    run(0xD122);
-    EXPECT_EQ(0, V[0xF]);
-    EXPECT_EQ(1, litCount());
-}
-
-TEST_F(Display, VFAsACoordinateIsReadBeforeTheFlag) {
-    sprite({0x80, 0x80, 0x80, 0x80, 0x80});
-    V[0] = 2;
-    V[0xF] = 7;
-    run(0xD0F5);
-    EXPECT_EQ(0, V[0xF]);
-    for (u32 y = 7; y < 12; y++) EXPECT_TRUE(DISP[2][y]) << "row " << y;
-    EXPECT_EQ(5, litCount());
+// One 8-wide sprite drawn (twice where two results are given) over a few lit
+// pixels: the flag and the lit count after each draw, and the part of the
+// display shown. The sprite's address stays in I; each draw advances.
+TEST_F(Display, SingleSprites) {
+    struct Result {
+        u8 vf;
+        int lit;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<u32, u32>> litBefore;
+        std::vector<u8> bytes;
+        std::vector<std::pair<int, u8>> registers;
+        u32 word;
+        std::vector<Result> after;
+        u32 x, y, w, h;  // the part shown
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"on dark: its set bits lit, no collision", {}, {0xA0, 0x41}, {{1, 10}, {2, 5}, {0xF, 7}}, 0xD122,
+         {{0, 4}}, 10, 5, 8, 2, "#.#.....\n.#.....#\n"},
+        {"the same sprite twice restores the display, with collision", {}, {0xFF, 0x81, 0xFF}, {{1, 3}, {2, 4}},
+         0xD123, {{0, 18}, {1, 0}}, 3, 4, 8, 3, "........\n........\n........\n"},
+        {"one lit pixel turned dark is a collision", {{12, 5}}, {0xF0}, {{1, 10}, {2, 5}}, 0xD121, {{1, 3}}, 10, 5,
+         4, 1, "##.#\n"},
+        {"an empty sprite changes nothing and clears VF", {{10, 5}}, {0x00, 0x00}, {{1, 10}, {2, 5}, {0xF, 9}},
+         0xD122, {{0, 1}}, 10, 5, 2, 1, "#.\n"},
+        {"VF as a coordinate is read before the flag", {}, {0x80, 0x80, 0x80, 0x80, 0x80}, {{0, 2}, {0xF, 7}},
+         0xD0F5, {{0, 5}}, 2, 6, 1, 7, ".\n#\n#\n#\n#\n#\n.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetMachine();
+        for (auto [x, y] : c.litBefore) DISP[x][y] = 1;
+        I = SPRITE;
+        for (u32 k = 0; k < c.bytes.size(); k++) MEM[SPRITE + k] = c.bytes[k];
+        for (auto [r, value] : c.registers) V[r] = value;
+        for (size_t draw = 0; draw < c.after.size(); draw++) {
+            run(c.word);
+            EXPECT_EQ(c.after[draw].vf, V[0xF]) << "draw " << draw + 1;
+            EXPECT_EQ(c.after[draw].lit, litCount()) << "draw " << draw + 1;
+        }
+        EXPECT_EQ(c.shown, picture(c.x, c.y, c.w, c.h));
+        EXPECT_EQ(SPRITE, I);
+        EXPECT_EQ(PROGRAM_START + 2 * c.after.size(), pCounter);
+    }
 }
 
 TEST_F(Display, D000DrawsSixteenBySixteenInLowResolution) {

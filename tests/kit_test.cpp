@@ -1,9 +1,8 @@
 // The drawing kit, pixel for pixel: fixed and pseudo-random scenes are drawn
 // through the kit, presented, and compared with a plain reference rasteriser
 // (per-pixel centre test, ideal-line Bresenham, per-texel text) written here.
-// The kit paints only at presentation, and only where the picture differs
-// from the one its frame buffer held before, so sequences of frames are
-// compared too: several passes per frame, and frames that change a little.
+// Sequences of frames are compared too, the two frame buffers taking turns:
+// several passes per presented frame, and frames that change a little.
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -19,6 +18,7 @@
 #include "host.h"
 #include "kit_both.h"
 #include "kit_reference.h"
+#include "kit_scene.h"
 
 namespace {
 
@@ -27,8 +27,6 @@ using kit_reference::W;
 using kit_reference::H;
 using kit_reference::BLACK;
 using kit_reference::Random;
-
-
 
 class KitPixels : public ::testing::Test {
 protected:
@@ -121,40 +119,9 @@ TEST_F(KitPixels, LinesInEveryOctantPointsAndText) {
 TEST_F(KitPixels, PseudoRandomScenesMatchTheReference) {
     Random rnd;
     for (int scene = 0; scene < 3; scene++) {
-        both.ref.px.assign(W * H, BLACK);  // each presented frame starts black
         if (scene == 1) both.fill(rnd.color());
-        for (int i = 0; i < 400; i++) {
-            switch (rnd.next() % 7) {
-            case 6: {  // a row of equal squares, as the display is drawn
-                f32 x = (f32)rnd.range(-80, 660), y = (f32)rnd.range(-20, 490), side = (f32)rnd.range(1, 12);
-                for (int n = rnd.range(1, 80), k = 0; k < n; k++)
-                    both.rect(x + k * side, y, side, side, rnd.next() % 4 ? rnd.color() | 0xFF000000u : rnd.color());
-                break;
-            }
-            case 0:
-            case 1:
-                both.rect(rnd.coord(-60, 680), rnd.coord(-60, 520), rnd.coord(-4, 80), rnd.coord(-4, 80), rnd.color());
-                break;
-            case 2:
-                both.rect(rnd.coord(-20, 650), rnd.coord(-20, 490), rnd.coord(-4, 40), rnd.coord(-4, 40), rnd.color(),
-                          false);
-                break;
-            case 3:
-                both.line(rnd.coord(-40, 680), rnd.coord(-40, 520), rnd.coord(-40, 680), rnd.coord(-40, 520),
-                          rnd.color());
-                break;
-            case 4:
-                both.point(rnd.coord(-5, 645), rnd.coord(-5, 485), rnd.color());
-                break;
-            default: {
-                std::string s;
-                for (int n = rnd.range(1, 12); n > 0; n--) s += (char)rnd.range(32, 126);
-                both.text(rnd.coord(-30, 650), rnd.coord(-10, 490), rnd.color(), rnd.next() % 5 ? 1 : 2, s);
-            }
-            }
-        }
-        GRRLIB_Render();
-        expectShown(both.ref.px);
+        drawRandomShapes(both, rnd, 400, Anywhere::Everything);
+        presentAndCompare();
     }
 }
 
@@ -215,11 +182,14 @@ TEST_F(KitPixels, RowsOfSquaresKeepTheirOrderWithEverythingElse) {
     expectShown(both.ref.px);
 }
 
-// A rectangle in the place of a row's next square joins the row only when
-// it is that square: opaque, filled, and x, y, width and height those of the
-// squares, bit for bit. Each case comes between the squares of a row, in
-// its own colour, and has pixels of its own were it taken for a square.
-TEST_F(KitPixels, OnlyTheNextSquareOfARowJoinsIt) {
+// A rectangle in the place of a row's next square that is not quite that
+// square is drawn where it is: moved by a fraction or an ulp, wider, taller,
+// an outline, translucent, at minus zero, not a number, infinitely wide.
+// Each case comes between the squares of a row and has pixels of its own
+// were it drawn as one of the squares: in its own colour among squares of
+// two others, and in the squares' colour (its own opacity kept) among
+// squares all of one, as the display's runs of dark or lit squares are.
+TEST_F(KitPixels, ARectangleAmongARowOfSquaresIsDrawnWhereItIs) {
     const f32 NaN = NAN, INF = INFINITY;
     struct Case {
         const char* what;
@@ -246,6 +216,7 @@ TEST_F(KitPixels, OnlyTheNextSquareOfARowJoinsIt) {
         {"x not a number", 100, 100, 4, 4, NaN, 100, 4, 4, 0xFF00FF00, true},
         {"y not a number", 100, 100, 4, 4, 120, NaN, 4, 4, 0xFF00FF00, true},
         {"infinitely wide", 100, 100, 4, 4, 120, 100, INF, 4, 0xFF00FF00, true},
+        {"a negative width ending where the next square starts", 100, 100, 4, 4, 128, 100, -4, 4, 0xFF00FF00, true},
         {"a row far off the frame", 5000, 100, 4, 4, 5020, 100, 4, 4, 0xFF00FF00, true},
         // At sizes of thousands of pixels a float's fraction lies in its
         // lowest bits.
@@ -255,21 +226,24 @@ TEST_F(KitPixels, OnlyTheNextSquareOfARowJoinsIt) {
         {"from left of the frame, wider by three quarters", -3996, 100, 4096, 4, 100, 100, 4096.75f, 4, 0xFF00FF00,
          true, 1},
     };
+    const u32 ONE = 0xFF204080;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        both.fill(0xFFFFFFFF);
-        for (int k = 0; k < c.before; k++) both.rect(c.x + k * c.w, c.y, c.w, c.h, k & 1 ? 0xFFFF4444 : BLACK);
-        both.rect(c.cx, c.cy, c.cw, c.ch, c.color, c.filled);
-        for (int k = c.before + 1; k < 12; k++)
-            both.rect(c.x + k * c.w, c.y, c.w, c.h, k & 1 ? 0xFFFF4444 : 0xFF0000FF);
-        presentAndCompare();
+        for (bool oneColour : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (oneColour ? ", in one colour" : ""));
+            auto square = [&](int k, u32 other) { return oneColour ? ONE : k & 1 ? 0xFFFF4444 : other; };
+            both.fill(0xFFFFFFFF);
+            for (int k = 0; k < c.before; k++) both.rect(c.x + k * c.w, c.y, c.w, c.h, square(k, BLACK));
+            both.rect(c.cx, c.cy, c.cw, c.ch, oneColour ? (c.color & 0xFF000000u) | (ONE & 0xFFFFFF) : c.color,
+                      c.filled);
+            for (int k = c.before + 1; k < 12; k++) both.rect(c.x + k * c.w, c.y, c.w, c.h, square(k, 0xFF0000FF));
+            presentAndCompare();
+        }
     }
 }
 
-// Rows from many places and of many sizes, one after another and again,
-// more kinds than the kit keeps the places of at once; some longer than the
-// kit's rows, so they go on in a new one; some of squares overlapping or
-// apart, which are no row at all; and squares scattered along a line.
+// Rows from many places and of many sizes, one after another and again;
+// some longer than the display's rows; some of squares overlapping or
+// apart; and squares scattered along a line.
 TEST_F(KitPixels, RowsFromManyPlacesAndOfManySizes) {
     struct Row {
         int x, y, side, n;
@@ -387,12 +361,12 @@ void drawShape(Both& both, const Shape& s) {
     }
 }
 
-// The kit paints only where a frame differs from the picture its frame
-// buffer held two presentations before: shapes recoloured, moved, added and
-// taken away, squares of a row changed, the fill changed or left out, must
-// all leave exactly the reference's picture. Every fourth frame brings a few
-// changes of all kinds; two frames after it, one row of squares alone is
-// taken away or added, and each frame buffer sees only that.
+// Frames that change a little from one to the next, each drawn into a frame
+// buffer that shows the picture of two presentations before: shapes
+// recoloured, moved, added and taken away, squares of a row changed, the
+// fill changed or left out, must all leave exactly the reference's picture.
+// Every fourth frame brings a few changes of all kinds; two frames after
+// it, one row of squares alone is taken away or added.
 TEST_F(KitPixels, FramesThatChangeALittleStayExact) {
     Random rnd;
     std::vector<Shape> scene;
@@ -444,8 +418,8 @@ TEST_F(KitPixels, FramesThatChangeALittleStayExact) {
 }
 
 // One shape changed between two frames on the same background: each frame
-// buffer, holding the old picture, is repainted where the shape was and
-// where it is.
+// buffer, holding the old picture, shows the shape where it is and nothing
+// of it where it was.
 TEST_F(KitPixels, AChangedShapeIsRepaintedWhereItWasAndWhereItIs) {
     struct Case {
         const char* what;
@@ -483,8 +457,7 @@ TEST_F(KitPixels, AChangedShapeIsRepaintedWhereItWasAndWhereItIs) {
 }
 
 // The same game screen presented again and again, with the pointer's lines,
-// the counter and a few squares changing: what stays is not painted again,
-// what changes is.
+// the counter and a few squares changing: each frame is the reference's.
 TEST_F(KitPixels, AGameScreenPresentedAgainChangesOnlyWhatChanged) {
     for (int frame = 0; frame < 8; frame++) {
         int px = 100 + 40 * frame, py = frame < 4 ? 342 : 300;
@@ -512,10 +485,10 @@ TEST_F(KitPixels, AGameScreenPresentedAgainChangesOnlyWhatChanged) {
 }
 
 // A frame drawn without a fill for very long is painted as it goes: beyond
-// the kit's room for shapes, for squares' colours and for text. The frame
-// buffer it was painted into is whole again in the frames after it, also
-// when they are the same as the frame before it; an opaque fill at the end
-// of such a frame still covers all of it, and so does starting afresh.
+// the kit's room for calls and for text. The frame buffer it was painted
+// into is whole again in the frames after it, also when they are the same
+// as the frame before it; an opaque fill at the end of such a frame still
+// covers all of it, and so does starting afresh.
 TEST_F(KitPixels, VeryLongFramesArePaintedAsTheyGo) {
     Random rnd;
     auto small = [&](int k) {
@@ -525,10 +498,10 @@ TEST_F(KitPixels, VeryLongFramesArePaintedAsTheyGo) {
     };
     auto longDrawing = [&]() {
         both.fill(0xFF204060);
-        for (int i = 0; i < 70000; i++)  // points, more than the room for shapes
+        for (int i = 0; i < 70000; i++)  // points, more than the room for calls
             both.point(rnd.coord(-5, 645), rnd.coord(-5, 485), rnd.color());
         both.rect(100, 100, 200, 100, 0x80FFFFFF);
-        for (int row = 0; row < 4200; row++)  // rows of 256 squares, more than the room for colours
+        for (int row = 0; row < 4200; row++)  // rows of 256 squares
             for (int x = 0; x < 256; x++)
                 both.rect(x + 200, row % 400, 1, 1, ((x + row) & 3) ? 0xFF000000 | (rnd.next() & 0xFFFFFF) : BLACK);
         // Text far above the frame shows nothing; more of it than the room

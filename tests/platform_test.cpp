@@ -215,13 +215,23 @@ TEST_F(Kit, TextDrawsGlyphsInEightPixelCellsInItsColour) {
     EXPECT_EQ(pixelsOf(0x000000).size() + pixelsOf(0xFFFFFF).size(), 640u * 480u);
 }
 
-TEST(Console, ClearsPrintsAndWipes) {
-    host::resetPlatform();
-    host::config() = host::Config();
-    VIDEO_Init();
-    GRRLIB_InitVideo();
-    void* fb = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
-    FILE* saved = stdout;
+// The text console on a frame buffer of its own, as the menus have it. The
+// console takes standard output; it is given back at the end.
+struct Console : ::testing::Test {
+    void SetUp() override {
+        host::resetPlatform();
+        host::config() = host::Config();
+        VIDEO_Init();
+        GRRLIB_InitVideo();
+        fb = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
+        saved = stdout;
+    }
+    void TearDown() override { stdout = saved; }
+    void* fb = nullptr;
+    FILE* saved = nullptr;
+};
+
+TEST_F(Console, ClearsPrintsAndWipes) {
     CON_Init(fb, 20, 20, 640, 480, 1280);
     printf("\n\n\n       -- Menu --");
     printf("\n -> %s", "Quit");
@@ -268,19 +278,12 @@ TEST(Console, ClearsPrintsAndWipes) {
     EXPECT_EQ(host::consoleText(), "");
     pic = host::screenPicture();
     for (u8 b : pic) ASSERT_EQ(b, 0);
-    stdout = saved;
 }
 
 // The console's font shows bytes from 128 on as code page 437: its text is
 // those characters in UTF-8. The host's font has glyphs below 128 only, so
 // its picture shows '?' for them.
-TEST(Console, BytesFrom128OnAreCodePage437InTheTextAndQuestionMarksInThePicture) {
-    host::resetPlatform();
-    host::config() = host::Config();
-    VIDEO_Init();
-    GRRLIB_InitVideo();
-    void* fb = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
-    FILE* saved = stdout;
+TEST_F(Console, BytesFrom128OnAreCodePage437InTheTextAndQuestionMarksInThePicture) {
     auto show = [&](const char* text) {
         CON_Init(fb, 20, 20, 640, 480, 1280);
         printf("%s", text);
@@ -293,7 +296,6 @@ TEST(Console, BytesFrom128OnAreCodePage437InTheTextAndQuestionMarksInThePicture)
     std::vector<u8> pic = host::screenPicture();
     show("caf? ????|");
     EXPECT_EQ(host::screenPicture(), pic);
-    stdout = saved;
 }
 
 TEST(Encoding, ATitleShowsValidUtf8AsItIs) {

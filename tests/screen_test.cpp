@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -270,23 +271,44 @@ TEST_F(Game, CounterReadsZeroThenTheFrameRate) {
     EXPECT_TRUE(showsText(play(ONE_PIXEL, "", 122), 100, 440, "60 FPS"));
 }
 
+// Frames are counted on the game screen only, and the menus leave the
+// second of the last update alone. Passes 1 to 19 are presented, HOME at
+// retrace 20 opening the menu after pass 19; the menu is shown through
+// second 1 (retrace 60) until HOME at 100. Pass 20, polling after retrace
+// 101, is the first in second 1: it counts its frame with the 19 before the
+// menu, and the counter reads 20 from the pass after it. Had the menu
+// counted its 80 frames it would read 100; had it moved the second, 0.
+TEST_F(Game, FramesAreCountedOnlyOnTheGameScreen) {
+    AppRun run = play(ONE_PIXEL, press(20, "HOME") + press(100, "HOME"), 110);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.text, "");
+    EXPECT_TRUE(showsText(run, 100, 440, "20 FPS"));
+}
+
 // Past the last second the system holds, the clock stays on it: the counter
-// is not updated again, where a second that does not fit would make it
-// read 1 at every frame.
+// keeps the 60 of the update at that second, where a second that does not
+// fit would make it read 1 at every frame, and a clock that never moved, 0.
 TEST_F(Game, ClockStopsAtTheLastSecondTheSystemHolds) {
     card.add("CHIP8/game", ONE_PIXEL);
     std::string script = card.path("play.txt");
     writeFile(script, "1 A\n2 -\n");
-    std::string shot = card.path("shot.png");
-    AppRun run = runWhile({"--headless", "--card", card.root, "--clock", "2147483647",
-                           "--input", script, "--screenshot", shot},
-                          [](pid_t pid) {
-                              if (awaitHandler(pid, SIGINT)) usleep(500000);  // some hundred virtual seconds
+    std::string shot = card.path("shot.png"), trace = card.path("trace.txt");
+    AppRun run = runWhile({"--headless", "--card", card.root, "--clock", "2147483645",
+                           "--input", script, "--screenshot", shot, "--trace", trace},
+                          [&](pid_t pid) {
+                              // Some hundred virtual seconds, and at least the 200 passes
+                              // (over three seconds) the trace shows written.
+                              if (awaitHandler(pid, SIGINT)) usleep(500000);
+                              for (int i = 0; i < 6000; i++) {
+                                  std::string written = readText(trace);
+                                  if (std::count(written.begin(), written.end(), '\n') >= 200) break;
+                                  usleep(10000);
+                              }
                               kill(pid, SIGINT);
                           });
     EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
     readPngFile(shot, run.rgb, run.width, run.height);
-    EXPECT_TRUE(showsText(run, 100, 440, "0 FPS "));
+    EXPECT_TRUE(showsText(run, 100, 440, "60 FPS"));
 }
 
 TEST_F(Game, CounterAtTheLastSecondsTheClockHolds) {

@@ -17,6 +17,7 @@
 #include "../platform/include/grrlib.h"
 #include "kit_both.h"
 #include "kit_reference.h"
+#include "kit_scene.h"
 #include "wii_kit/recorder.h"
 
 namespace {
@@ -26,7 +27,6 @@ using kit_reference::H;
 using kit_reference::Random;
 using kit_reference::Reference;
 using kit_reference::W;
-
 
 class ConsoleKit : public ::testing::Test {
 protected:
@@ -93,39 +93,7 @@ TEST_F(ConsoleKit, PseudoRandomScenesAreTheReferences) {
     Random rnd;
     for (int scene = 0; scene < 3; scene++) {
         if (scene == 1) both.fill(rnd.color());
-        for (int i = 0; i < 400; i++) {
-            switch (rnd.next() % 7) {
-            case 6: {  // a row of equal squares, as the display is drawn
-                f32 x = (f32)rnd.range(-80, 660), y = (f32)rnd.range(-20, 490), side = (f32)rnd.range(1, 12);
-                for (int n = rnd.range(1, 200), k = 0; k < n; k++)
-                    both.rect(x + k * side, y, side, side, rnd.next() % 4 ? rnd.color() | 0xFF000000u : rnd.color());
-                break;
-            }
-            case 0:
-            case 1:
-                both.rect(rnd.coord(-60, 680), rnd.coord(-60, 520), rnd.coord(-4, 80), rnd.coord(-4, 80), rnd.color());
-                break;
-            case 2:
-                both.rect(rnd.range(-20, 650), rnd.range(-20, 490), rnd.range(-4, 40), rnd.range(-4, 40),
-                          rnd.color() | 0xFF000000u, false);
-                break;
-            case 3: {  // along an axis, or not
-                f32 x = rnd.coord(-40, 680), y = rnd.coord(-40, 520);
-                switch (rnd.next() % 3) {
-                case 0: both.line(x, y, rnd.coord(-40, 680), y, rnd.color()); break;
-                case 1: both.line(x, y, x, rnd.coord(-40, 520), rnd.color()); break;
-                default: both.line(x, y, rnd.coord(-40, 680), rnd.coord(-40, 520), rnd.color());
-                }
-                break;
-            }
-            case 4: both.point(rnd.coord(-5, 645), rnd.coord(-5, 485), rnd.color()); break;
-            default: {
-                std::string s;
-                for (int n = rnd.range(1, 12); n > 0; n--) s += (char)rnd.range(32, 126);
-                both.text(rnd.range(-30, 650), rnd.range(-10, 490), rnd.color() | 0xFF000000u, 1, s);
-            }
-            }
-        }
+        drawRandomShapes(both, rnd, 400, Anywhere::FilledShapesOnly);
         presentAndCompare();
     }
 }

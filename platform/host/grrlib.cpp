@@ -2,39 +2,24 @@
 // by handing the frame to the video interface; the two frame buffers take
 // turns as the drawing frame, and the next one starts opaque black.
 //
-// Nothing is painted until the frame is presented: the calls are kept as a
-// picture (kit_picture.h), which a whole-frame fill in an opaque colour
-// starts afresh, so what it covers is dropped without being painted. At
-// presentation the picture is compared with the one the frame buffer holds
-// from its last turn, and only the part of the frame where they may differ
-// is painted (kit_raster.h), all of the picture's shapes within it. A
-// picture that grows very long without a fill is painted as it goes.
-//
-// Opaque rectangles at whole coordinates that continue a row of equal ones,
-// as the display's squares do, are kept together: joining one is a
-// comparison of its x with the one expected in its place, one of a word made
-// of its y, width and height, and a store of its colour. Built with
-// link-time optimisation, that much is done in the caller's own loop.
-#include <math.h>
+// A frame's calls are kept in order and painted when it is presented
+// (kit_raster.h has the pixel rules). A whole-frame fill in an opaque
+// colour covers everything before it, so it starts the list afresh: of the
+// game passes drawn for one presented frame, only the last is painted. A
+// list that grows very long without such a fill is painted as it goes.
 #include <stdarg.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <utility>
+#include <vector>
 
 #include <grrlib.h>
 
 #include "devices.h"
 #include "host.h"
-#include "kit_picture.h"
 #include "kit_raster.h"
 #include "kit_texture.h"
-
-using kit::Picture;
-using kit::Shape;
-using kit::Shaped;
 
 namespace {
 
@@ -48,188 +33,91 @@ int fbIndex = 0;            // xfb[fbIndex] is the drawing frame
 u32* frame = nullptr;       // the drawing frame
 u32* ownFrame = nullptr;    // the drawing frame when there are no frame buffers
 
-// The picture being drawn, and the one each frame buffer shows, where known.
-Picture drawn;
-Picture held[2];
-bool heldKnown[2] = {false, false};
-// Part of the picture is painted into the drawing frame already (all of
-// the frame's area, from the picture's base); `drawn` holds what follows.
-bool painting = false;
-kit::Area changed;
-const kit::Area wholeFrame = kit::Area::everything();
+enum class Shape : u8 { Rect, Outline, Line, Point, Text, Blend };
 
-// Limits of a picture before it is painted as it goes.
-const size_t MAX_SHAPES = 1 << 16;
-const size_t MAX_COLORS = 1 << 20;
+// One call: Rect and Outline x, y, width, height; Line x1, y1, x2, y2;
+// Point x, y; Text x, y, zoom, its characters and font in `texts`; Blend,
+// a translucent whole-frame fill, none.
+struct Call {
+    Shape shape;
+    u32 color;
+    f32 v[4];
+};
+struct Text {
+    const kit::Texture* font;
+    size_t first, count;  // in `chars`
+};
+
+// The frame's list: the colour of the whole frame under it (unless
+// `painted`: the frame holds the part of the list painted so far), then the
+// calls; the texts in the order of their calls.
+u32 base = BLACK;
+bool painted = false;
+std::vector<Call> calls;
+std::vector<Text> texts;
+std::vector<char> chars;
+
+// Lengths of a list before it is painted as it goes.
+const size_t MAX_CALLS = 1 << 16;
 const size_t MAX_CHARS = 1 << 20;
 
-// Opaque rectangles at whole coordinates, all w by h on rows y to y+h-1,
-// each starting where the one before it ends: the last shape of the
-// picture, its colours stored as they come. A rectangle joins when its x
-// equals the one expected in its place and its y, width and height are
-// those of the row (rowKey). The x expected in each place is kept in a
-// table, NaN past the last place, read at a fixed distance from the place's
-// colour: so the only thing a join changes is one pointer (two pointers,
-// kept side by side, were moved together as one vector and ran at a third
-// of the speed). Rows start within RUN_LIMIT pixels of the frame and hold at
-// most RUN_MAX rectangles, so these floats are exact.
-const int RUN_MAX = 128;
-const int RUN_LIMIT = 4096;
-
-inline u32 bitsOf(f32 v) {
-    u32 b;
-    memcpy(&b, &v, sizeof b);
-    return b;
+void startList(u32 color) {
+    base = color;
+    painted = false;
+    calls.clear();
+    texts.clear();
+    chars.clear();
 }
 
-// y, width and height as one word. Two of these are equal only when the
-// three floats are, bit for bit, as long as the lowest 11 bits of each are
-// clear, as they are in every whole number up to 4096 in size (a row's);
-// any other float sets the top bit, which no row's word has. A caller
-// whose y, width and height stay the same works this out once.
-inline uint64_t rowKey(f32 y, f32 width, f32 height) {
-    u32 by = bitsOf(y), bw = bitsOf(width), bh = bitsOf(height);
-    uint64_t odd = ((by | bw | bh) & 0x7FFu) != 0;
-    return (uint64_t)(by >> 11) | (uint64_t)(bw >> 11) << 21 | (uint64_t)(bh >> 11) << 42 | odd << 63;
+// Whether `next` is a rectangle of the colour and rows of `first` from the
+// right edge of the ones before it, each wider than nothing.
+bool continues(const Call& next, const Call& first, double right) {
+    return next.shape == Shape::Rect && next.color == first.color && next.v[1] == first.v[1] &&
+           next.v[3] == first.v[3] && next.v[0] == right && first.v[2] > 0 && next.v[2] > 0;
 }
 
-// The x of each place of a row from x by w, x + k w, then NaN; kept for the
-// last few rows' x and w (the display's, the keypad's), so that starting a
-// row seldom works them out.
-struct RowPlaces {
-    int x = 0, w = 0;
-    bool known = false;
-    f32 at[RUN_MAX + 1];
-};
-const int PLACES_KEPT = 4;
-RowPlaces placesKept[PLACES_KEPT];
-int placesNext = 0;  // the one to replace next
-
-const f32* placesOf(int x, int w) {
-    for (RowPlaces& p : placesKept)
-        if (p.known && p.x == x && p.w == w) return p.at;
-    RowPlaces& p = placesKept[placesNext];
-    placesNext = (placesNext + 1) % PLACES_KEPT;
-    for (int k = 0; k < RUN_MAX; k++) p.at[k] = (f32)(x + k * w);
-    p.at[RUN_MAX] = NAN;
-    p.x = x;
-    p.w = w;
-    p.known = true;
-    return p.at;
-}
-
-// With no row, the next colour's place is `noRow`, and the x expected
-// there `never`.
-u32 noRow;
-const f32 never = NAN;
-
-struct Run {
-    uint64_t key;       // rowKey of the row
-    u32* next;          // where the next colour goes
-    uintptr_t toPlace;  // from there to the x expected of it (placesOf)
-};
-const Run NO_RUN = {0, &noRow, (uintptr_t)&never - (uintptr_t)&noRow};
-Run run = NO_RUN;
-
-void forgetRun() { run = NO_RUN; }
-
-// The x expected of the rectangle whose colour goes to `slot`.
-inline f32 expectedAt(const u32* slot) { return *(const f32*)((uintptr_t)slot + run.toPlace); }
-
-// Before any other shape: the row's length into its shape.
-inline void endRun() {
-    if (run.next == &noRow) return;
-    Shaped& s = drawn.shapes.back();
-    s.count = (u32)(run.next - (drawn.colors.data() + s.first));
-    drawn.used = s.first + s.count;
-    forgetRun();
-}
-
-// A frame buffer's picture is no longer known once it is painted as a
-// picture goes, or copied over.
-void forgetHeld(const u32* target) {
-    for (int i = 0; i < 2; i++)
-        if (target && target == xfb[i]) {
-            heldKnown[i] = false;
-            held[i].clear(BLACK);
-        }
-}
-
-// Paints what the picture has so far and goes on from an empty one.
-void paintSoFar() {
-    if (!painting) {
-        forgetHeld(frame);
-        kit::raster::begin(frame, drawn.base, wholeFrame);
-        painting = true;
-    }
-    kit::paint(drawn);
-    drawn.clear(drawn.base);
-}
-
-// A new shape at the end of the picture, with room for `chars` characters
-// after those the picture has.
-Shaped& add(Shape shape, u32 color, size_t chars = 0) {
-    endRun();
-    if (drawn.shapes.size() >= MAX_SHAPES || drawn.chars.size() + chars > MAX_CHARS) paintSoFar();
-    Shaped s = {};
-    s.shape = shape;
-    s.color = color;
-    drawn.shapes.push_back(s);
-    return drawn.shapes.back();
-}
-
-void startRun(int x, int y, int w, int h, u32 color) {
-    endRun();
-    if (drawn.shapes.size() >= MAX_SHAPES) paintSoFar();
-    if (drawn.used + RUN_MAX > drawn.colors.size()) {
-        if (drawn.colors.size() >= MAX_COLORS) paintSoFar();
-        else drawn.colors.resize(drawn.colors.empty() ? 16384 : 2 * drawn.colors.size());
-    }
-    Shaped s = {};
-    s.shape = Shape::Squares;
-    s.x = x;
-    s.y = y;
-    s.w = w;
-    s.h = h;
-    s.first = (u32)drawn.used;
-    drawn.shapes.push_back(s);
-    u32* colors = drawn.colors.data() + drawn.used;
-    colors[0] = color;
-    run.next = colors + 1;
-    run.toPlace = (uintptr_t)placesOf(x, w) - (uintptr_t)colors;
-    run.key = rowKey((f32)y, (f32)w, (f32)h);
-}
-
-// A float that is a whole number well inside int range, as an int.
-inline bool whole(f32 v, int& out) {
-    if (!(v >= -16777216.0f && v <= 16777216.0f)) return false;
-    int i = (int)v;
-    if ((f32)i != v) return false;
-    out = i;
-    return true;
-}
-
-// Every rectangle that does not join the row being gathered.
-__attribute__((noinline)) void rectangle(f32 x, f32 y, f32 width, f32 height, u32 color, u8 filled) {
-    if (!frame || (color >> 24) == 0) return;
-    Shape shape = Shape::Outline;
-    if (filled) {
-        int ix, iy, iw, ih;
-        if ((color >> 24) == 255 && whole(x, ix) && whole(y, iy) && whole(width, iw) && whole(height, ih)) {
-            if (iw <= 0 || ih <= 0) return;
-            if (ix >= -RUN_LIMIT && ix <= RUN_LIMIT && iy >= -RUN_LIMIT && iy <= RUN_LIMIT && iw <= RUN_LIMIT &&
-                ih <= RUN_LIMIT) {
-                startRun(ix, iy, iw, ih, color);
-                return;
+// Paints the list into the drawing frame and goes on from an empty one.
+void paintList() {
+    if (!painted) kit::raster::fill(frame, base);
+    painted = true;
+    size_t text = 0;
+    for (size_t i = 0; i < calls.size(); i++) {
+        const Call& c = calls[i];
+        const f32* v = c.v;
+        switch (c.shape) {
+        case Shape::Rect: {
+            // Rectangles side by side on the same rows in one colour, as the
+            // display's squares are, cover the pixels of one from the first's
+            // left edge to the last's right edge: they are painted as one.
+            double right = (double)v[0] + v[2];
+            while (i + 1 < calls.size() && continues(calls[i + 1], c, right)) {
+                i++;
+                right = (double)calls[i].v[0] + calls[i].v[2];
             }
+            kit::raster::rectangle(frame, v[0], v[1], right, (double)v[1] + v[3], c.color);
+            break;
         }
-        shape = Shape::Rect;
+        case Shape::Outline: kit::raster::outline(frame, v[0], v[1], v[2], v[3], c.color); break;
+        case Shape::Line: kit::raster::line(frame, v[0], v[1], v[2], v[3], c.color); break;
+        case Shape::Point: kit::raster::point(frame, v[0], v[1], c.color); break;
+        case Shape::Blend: kit::raster::fill(frame, c.color); break;
+        case Shape::Text: {
+            const Text& t = texts[text++];
+            kit::raster::text(frame, *t.font, v[0], v[1], c.color, v[2], &chars[t.first], t.count);
+            break;
+        }
+        }
     }
-    Shaped& s = add(shape, color);
-    s.v[0] = x;
-    s.v[1] = y;
-    s.v[2] = width;
-    s.v[3] = height;
+    calls.clear();
+    texts.clear();
+    chars.clear();
+}
+
+// A call at the end of the list; one that paints nothing is left out.
+void add(Shape shape, u32 color, f32 a = 0, f32 b = 0, f32 c = 0, f32 d = 0) {
+    if (!frame || (color >> 24) == 0) return;
+    if (calls.size() >= MAX_CALLS) paintList();
+    calls.push_back({shape, color, {a, b, c, d}});
 }
 
 }  // namespace
@@ -241,13 +129,7 @@ void reset() {
     frame = nullptr;
     xfb[0] = xfb[1] = nullptr;  // the video interface frees them
     fbIndex = 0;
-    forgetRun();
-    drawn.clear(BLACK);
-    for (int i = 0; i < 2; i++) {
-        held[i].clear(BLACK);
-        heldKnown[i] = false;
-    }
-    painting = false;
+    startList(BLACK);
     resetTextures();
     rmode = nullptr;
 }
@@ -263,10 +145,7 @@ void GRRLIB_InitVideo() {
     rmode = &videoMode;
     for (int i = 0; i < 2; i++) {
         xfb[i] = video::allocate(W, H, 4);
-        u32* p = (u32*)xfb[i];
-        for (int k = 0; k < W * H; k++) p[k] = BLACK;
-        held[i].clear(BLACK);
-        heldKnown[i] = true;
+        raster::fill((u32*)xfb[i], BLACK);
     }
     VIDEO_SetNextFramebuffer(xfb[0]);
     VIDEO_Flush();
@@ -280,111 +159,46 @@ void GRRLIB_Start() {
         if (!ownFrame) ownFrame = (u32*)malloc(sizeof(u32) * W * H);
         frame = ownFrame;
     }
-    forgetRun();
-    drawn.clear(BLACK);
-    painting = false;
+    startList(BLACK);
 }
 
 u8* GRRLIB_LoadTexture(const unsigned char my_png[]) { return kit::loadTexture(my_png).data; }
 
 void GRRLIB_FillScreen(u32 color) {
     if (host::onFill) host::onFill();
-    if (!frame) return;
-    u32 a = color >> 24;
-    if (a == 255) {
-        // Covers everything drawn so far.
-        forgetRun();
-        drawn.clear(color);
-        painting = false;
-    } else if (a != 0) {
-        add(Shape::Blend, color);
-    }
+    if (frame && (color >> 24) == 255) startList(color);
+    else add(Shape::Blend, color);
 }
 
-void GRRLIB_Plot(f32 x, f32 y, u32 color) {
-    if (!frame || (color >> 24) == 0) return;
-    Shaped& s = add(Shape::Point, color);
-    s.v[0] = x;
-    s.v[1] = y;
-}
+void GRRLIB_Plot(f32 x, f32 y, u32 color) { add(Shape::Point, color, x, y); }
 
-void GRRLIB_Line(f32 x1, f32 y1, f32 x2, f32 y2, u32 color) {
-    if (!frame || (color >> 24) == 0) return;
-    Shaped& s = add(Shape::Line, color);
-    s.v[0] = x1;
-    s.v[1] = y1;
-    s.v[2] = x2;
-    s.v[3] = y2;
-}
+void GRRLIB_Line(f32 x1, f32 y1, f32 x2, f32 y2, u32 color) { add(Shape::Line, color, x1, y1, x2, y2); }
 
 void GRRLIB_Rectangle(f32 x, f32 y, f32 width, f32 height, u32 color, u8 filled) {
-    u32* next = run.next;
-    if (x == expectedAt(next) && rowKey(y, width, height) == run.key && filled && color >= 0xFF000000u) {
-        *next = color;
-        run.next = next + 1;
-        return;
-    }
-    rectangle(x, y, width, height, color, filled);
+    add(filled ? Shape::Rect : Shape::Outline, color, x, y, width, height);
 }
 
 void GRRLIB_Printf(f32 xpos, f32 ypos, u8 data[], u32 color, f32 zoom, const char* text, ...) {
     const kit::Texture* font = kit::findTexture(data);
-    if (!font || !frame || !text) return;
+    if (!font || !frame || !text || !(zoom > 0) || zoom > 64 || (color >> 24) == 0) return;
     char buffer[1024];
-    const char* shown = buffer;
-    if (!strchr(text, '%') && strlen(text) < sizeof buffer) {
-        shown = text;  // nothing to format
-    } else {
-        va_list args;
-        va_start(args, text);
-        vsnprintf(buffer, sizeof buffer, text, args);
-        va_end(args);
-    }
-    if (!(zoom > 0) || zoom > 64 || font->height < 8 || (color >> 24) == 0) return;
-    size_t n = strlen(shown);
+    va_list args;
+    va_start(args, text);
+    vsnprintf(buffer, sizeof buffer, text, args);
+    va_end(args);
+    size_t n = strlen(buffer);
     if (n == 0) return;
-    Shaped& s = add(Shape::Text, color, n);
-    u32 first = (u32)drawn.chars.size();
-    drawn.chars.insert(drawn.chars.end(), shown, shown + n);
-    s.v[0] = xpos;
-    s.v[1] = ypos;
-    s.v[2] = zoom;
-    s.first = first;
-    s.count = (u32)n;
-    s.font = font;
+    if (chars.size() + n > MAX_CHARS) paintList();
+    add(Shape::Text, color, xpos, ypos, zoom);
+    texts.push_back({font, chars.size(), n});
+    chars.insert(chars.end(), buffer, buffer + n);
 }
 
 void GRRLIB_Render() {
     void* target = xfb[fbIndex];
     if (frame) {
-        endRun();
-        bool own = frame != target;
-        if (painting) {
-            kit::paint(drawn);
-            kit::raster::finish();
-            painting = false;
-        } else {
-            // Only where the picture differs from the one the frame holds.
-            bool known = !own && heldKnown[fbIndex];
-            if (known) {
-                changed.clear();
-                kit::difference(held[fbIndex], drawn, changed);
-            }
-            const kit::Area& area = known ? changed : wholeFrame;
-            if (area.any) {
-                kit::raster::begin(frame, drawn.base, area);
-                kit::paint(drawn);
-                kit::raster::finish();
-            }
-            if (!own) {
-                std::swap(held[fbIndex], drawn);
-                heldKnown[fbIndex] = true;
-            }
-        }
-        if (target && own) {
-            memcpy(target, frame, sizeof(u32) * W * H);
-            forgetHeld((const u32*)target);
-        }
+        paintList();
+        if (target && frame != target) memcpy(target, frame, sizeof(u32) * W * H);
         if (target) {
             VIDEO_SetNextFramebuffer(target);
             VIDEO_Flush();
@@ -395,7 +209,7 @@ void GRRLIB_Render() {
     // drawing frame, opaque black.
     fbIndex ^= 1;
     if (frame && frame != ownFrame && xfb[fbIndex]) frame = (u32*)xfb[fbIndex];
-    drawn.clear(BLACK);
+    startList(BLACK);
 }
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <deque>
+#include <vector>
 
 #include <png.h>
 
@@ -102,12 +103,7 @@ const Texture& loadTexture(const unsigned char* png) {
     }
     u8* data = (u8*)malloc(rgba.size());
     memcpy(data, rgba.data(), rgba.size());
-    Texture t = {data, w, h, std::vector<bool>(w / 8, true)};
-    for (int g = 0; g < w / 8 && h >= 8; g++)
-        for (int ty = 0; ty < 8; ty++)
-            for (int tx = 0; tx < 8; tx++)
-                if (data[((size_t)ty * w + g * 8 + tx) * 4 + 3] != 0) t.blank[g] = false;
-    textures.push_back(std::move(t));
+    textures.push_back({data, w, h});
     return textures.back();
 }
 

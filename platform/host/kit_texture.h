@@ -2,8 +2,6 @@
 #ifndef POINTCHIP_PLATFORM_KIT_TEXTURE_H
 #define POINTCHIP_PLATFORM_KIT_TEXTURE_H
 
-#include <vector>
-
 #include <gccore.h>
 
 namespace kit {
@@ -11,7 +9,6 @@ namespace kit {
 struct Texture {
     u8* data;  // width * height texels of R, G, B, A bytes
     int width, height;
-    std::vector<bool> blank;  // per glyph of 8 by 8: every texel transparent
 };
 
 // Decodes a PNG stream (its length read from its chunks); an image that
