@@ -51,7 +51,8 @@ export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 echo "fuzz: the seed corpora and the inputs of fuzz/regressions"
-ctest --test-dir "$build/fuzz" --output-on-failure
+only="$(IFS='|'; echo "${targets[*]}")"
+ctest --test-dir "$build/fuzz" --output-on-failure -R "^($only)_regressions\$"
 
 work="$build/fuzz"
 findings="$work/findings"
