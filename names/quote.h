@@ -1,8 +1,8 @@
 // Text from outside (a script's line, a file's name) made safe to print: in
 // double quotes, every byte that is not printable ASCII written as \xNN, so
 // that nothing reaches a terminal as it is.
-#ifndef POINTCHIP_HOST_QUOTE_H
-#define POINTCHIP_HOST_QUOTE_H
+#ifndef POINTCHIP_NAMES_QUOTE_H
+#define POINTCHIP_NAMES_QUOTE_H
 
 #include <stddef.h>
 
