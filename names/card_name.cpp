@@ -29,7 +29,9 @@ std::string programCardName(const std::string& path) {
 std::string uniqueCardName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
     if (name.size() <= LONGEST_NAME) return name;
     for (int n = 1; n < 100; n++) {
-        std::string candidate = shortened(name, n == 1 ? "~" : "~" + std::to_string(n));
+        std::string mark = "~";
+        if (n > 1) mark += std::to_string(n);
+        std::string candidate = shortened(name, mark);
         if (!taken(candidate)) return candidate;
     }
     return "";

@@ -36,7 +36,7 @@ bool makeFatImage(const std::string& image, const std::vector<std::pair<std::str
     for (const auto& [path, bytes] : files) {
         std::string folder;
         for (const auto& part : fs::path(path).parent_path()) {
-            folder += "/" + part.string();
+            folder.append("/").append(part.string());
             if (std::find(made.begin(), made.end(), folder) != made.end()) continue;
             if (!run({"mmd", "-i", image, "::" + folder})) return false;
             made.push_back(folder);

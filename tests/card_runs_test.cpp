@@ -256,7 +256,7 @@ TEST_P(Runs, RunsAtOnceLoseNothing) {
         std::vector<StartedTool> runs;
         std::vector<std::string> paths;
         for (int r = 0; r < RUNS; r++) {
-            std::string name = "r" + std::to_string(round) + "-" + std::to_string(r) + ".ch8";
+            std::string name = std::string("r").append(std::to_string(round)) + "-" + std::to_string(r) + ".ch8";
             in.add(name, {0x12, (unsigned char)(2 * (round * RUNS + r))});
             // One of them writes SCHIP/, the others CHIP8/.
             std::vector<std::string> more = {in.path(name)};

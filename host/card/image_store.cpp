@@ -328,9 +328,9 @@ public:
                 bool asked = false;
                 for (size_t k = 0; k < paths.size() && !asked; k++) {
                     size_t s = paths[k].rfind('/');
-                    std::string kParent = s == std::string::npos ? "" : paths[k].substr(0, s);
-                    asked = (s == std::string::npos ? paths[k] : paths[k].substr(s + 1)) == e.name &&
-                            "r" + (kParent.empty() ? "" : "/" + kParent) == parent;
+                    std::string kFolder = "r";
+                    if (s != std::string::npos && s > 0) kFolder.append("/").append(paths[k], 0, s);
+                    asked = (s == std::string::npos ? paths[k] : paths[k].substr(s + 1)) == e.name && kFolder == parent;
                 }
                 if (!asked && instead.empty()) instead = e.name;
             }
