@@ -1,6 +1,6 @@
 // The demo card a run starts on without --card: the first of its places
-// that holds a card. A folder merely named "card" (as the card tool's build
-// folder is, beside the program in the build tree) is not one.
+// that holds a card. A folder merely named "card" beside the program (a
+// build folder, say) is not one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 
 TEST(DefaultCard, TheFirstPlaceThatHoldsACard) {
     Card tree("default-card");
-    tree.add("host/card/CMakeFiles/Makefile.cmake", {'x'});  // the card tool's build folder
+    tree.add("host/card/CMakeFiles/Makefile.cmake", {'x'});  // a build folder named card
     tree.add("host/card/pointchip-card", {'x'});
     tree.folder("share/pointchip/card");                    // a card's place, but empty
     tree.folder("schip-only/SCHIP");
