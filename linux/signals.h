@@ -9,8 +9,8 @@
 // removed.
 // SIGUSR1 asks for the screenshot. SIGPIPE is ignored: a write to a pipe
 // that lost its reader fails, and the failure is reported.
-#ifndef POINTCHIP_HOST_SIGNALS_H
-#define POINTCHIP_HOST_SIGNALS_H
+#ifndef POINTCHIP_LINUX_SIGNALS_H
+#define POINTCHIP_LINUX_SIGNALS_H
 
 // The first thing the program does.
 void installSignals();

@@ -2,8 +2,8 @@
 // files: a file that exists by its device and inode (links followed, hard
 // links alike), one not made yet by the path it would be made at (its
 // folder's real path and its name, links followed).
-#ifndef POINTCHIP_HOST_FILE_IDENTITY_H
-#define POINTCHIP_HOST_FILE_IDENTITY_H
+#ifndef POINTCHIP_LINUX_FILE_IDENTITY_H
+#define POINTCHIP_LINUX_FILE_IDENTITY_H
 
 #include <sys/types.h>
 

@@ -1,6 +1,6 @@
 // Writing pictures as PNG files.
-#ifndef POINTCHIP_HOST_PICTURE_H
-#define POINTCHIP_HOST_PICTURE_H
+#ifndef POINTCHIP_LINUX_PNG_WRITER_H
+#define POINTCHIP_LINUX_PNG_WRITER_H
 
 #include <stdio.h>
 

@@ -1,5 +1,5 @@
 // Host-side settings and hooks of the platform layer. The system never sees
-// this header; the host entry and the tests set the platform up through it.
+// this header; the Linux program and the tests set the platform up through it.
 #ifndef POINTCHIP_PLATFORM_HOST_H
 #define POINTCHIP_PLATFORM_HOST_H
 

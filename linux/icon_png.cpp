@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "icon.h"
-#include "picture.h"
+#include "png_writer.h"
 
 extern "C" FILE* __real_fopen(const char* path, const char* mode);
 

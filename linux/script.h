@@ -4,8 +4,8 @@
 // reports BUTTONS held ('-' for none, else names joined with '+') and the
 // pointer at X Y (kept from the line before when left out). '#' starts a
 // comment.
-#ifndef POINTCHIP_HOST_SCRIPT_H
-#define POINTCHIP_HOST_SCRIPT_H
+#ifndef POINTCHIP_LINUX_SCRIPT_H
+#define POINTCHIP_LINUX_SCRIPT_H
 
 #include <stddef.h>
 

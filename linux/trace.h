@@ -1,7 +1,7 @@
 // The pass trace: one line per game pass, written as the platform sees the
 // passes go by (the system knows nothing of it).
-#ifndef POINTCHIP_HOST_TRACE_H
-#define POINTCHIP_HOST_TRACE_H
+#ifndef POINTCHIP_LINUX_TRACE_H
+#define POINTCHIP_LINUX_TRACE_H
 
 #include <string>
 

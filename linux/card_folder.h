@@ -1,8 +1,8 @@
 // The card folder a run is given, as the system will read it: its CHIP8/
 // and SCHIP/ folders and the files in them, resolved inside the card as the
 // mounted card resolves them.
-#ifndef POINTCHIP_HOST_CARD_FOLDER_H
-#define POINTCHIP_HOST_CARD_FOLDER_H
+#ifndef POINTCHIP_LINUX_CARD_FOLDER_H
+#define POINTCHIP_LINUX_CARD_FOLDER_H
 
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 // Whole numbers in the program's options and scripts, and the ranges they
 // must lie in. Every message about a number out of its range names the range.
-#ifndef POINTCHIP_HOST_NUMBERS_H
-#define POINTCHIP_HOST_NUMBERS_H
+#ifndef POINTCHIP_LINUX_NUMBERS_H
+#define POINTCHIP_LINUX_NUMBERS_H
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Outputs that would destroy what a run reads, or each other. Checked before
 // anything is opened for writing.
-#ifndef POINTCHIP_HOST_OVERWRITES_H
-#define POINTCHIP_HOST_OVERWRITES_H
+#ifndef POINTCHIP_LINUX_OVERWRITES_H
+#define POINTCHIP_LINUX_OVERWRITES_H
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // A program given on the command line: a regular file that can be read, is
 // not empty and fits the program area, 0x200 to 0xFFF.
-#ifndef POINTCHIP_HOST_PROGRAM_FILE_H
-#define POINTCHIP_HOST_PROGRAM_FILE_H
+#ifndef POINTCHIP_LINUX_PROGRAM_FILE_H
+#define POINTCHIP_LINUX_PROGRAM_FILE_H
 
 #include <string>
 

@@ -1,6 +1,6 @@
-// Command-line options of the host program.
-#ifndef POINTCHIP_HOST_OPTIONS_H
-#define POINTCHIP_HOST_OPTIONS_H
+// Command-line options of the Linux program.
+#ifndef POINTCHIP_LINUX_OPTIONS_H
+#define POINTCHIP_LINUX_OPTIONS_H
 
 #include <string>
 #include <vector>

@@ -10,8 +10,8 @@
 // links stay. FIFOs, pipes and devices are written directly. An output named
 // /dev/stdout, /dev/stderr or /dev/fd/N (or /proc/self/fd/N) is written to
 // that descriptor as it was given: appended where it appends.
-#ifndef POINTCHIP_HOST_OUTPUT_H
-#define POINTCHIP_HOST_OUTPUT_H
+#ifndef POINTCHIP_LINUX_OUTPUT_H
+#define POINTCHIP_LINUX_OUTPUT_H
 
 #include <stdio.h>
 #include <sys/types.h>

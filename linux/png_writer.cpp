@@ -1,4 +1,4 @@
-#include "picture.h"
+#include "png_writer.h"
 
 #include <errno.h>
 #include <png.h>

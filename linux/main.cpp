@@ -1,4 +1,4 @@
-// The host program: reads the options, sets the platform up and starts the
+// The Linux program: reads the options, sets the platform up and starts the
 // system, which owns the process from then on and ends it with exit().
 #include <errno.h>
 #include <stdio.h>
@@ -10,7 +10,7 @@
 #include "host.h"
 #include "options.h"
 #include "output.h"
-#include "picture.h"
+#include "png_writer.h"
 #include "signals.h"
 #include "trace.h"
 

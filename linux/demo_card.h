@@ -4,8 +4,8 @@
 // counts only when it holds a card (CHIP8/ or SCHIP/): a folder that merely
 // has the name, such as the card tool's build folder beside the program,
 // is not the card.
-#ifndef POINTCHIP_HOST_DEMO_CARD_H
-#define POINTCHIP_HOST_DEMO_CARD_H
+#ifndef POINTCHIP_LINUX_DEMO_CARD_H
+#define POINTCHIP_LINUX_DEMO_CARD_H
 
 #include <string>
 #include <vector>
