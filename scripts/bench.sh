@@ -92,7 +92,7 @@ echo
 echo "Window backend under Xvfb, 1280x960 window (scale 2), speed 5, high resolution,"
 echo "600 game frames (10 s at 60 Hz) after 15 menu frames:"
 for picture in still moving; do
-    if ! /usr/bin/time -f "%U %S %e" -o "$TMP/time" build-bench/host/pointchip --card "$TMP/$picture" \
+    if ! /usr/bin/time -f "%U %S %e" -o "$TMP/time" build-bench/linux/pointchip --card "$TMP/$picture" \
         --input "$TMP/script" --scale 2 --frames 615 >"$TMP/out" 2>&1; then
         echo "  $picture picture: the run failed: $(cat "$TMP/out")"
         exit 1

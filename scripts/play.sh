@@ -10,4 +10,4 @@ scripts/deps.sh
 build="${POINTCHIP_BUILD:-build}"
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target pointchip democard
-exec "$build/host/pointchip" "$@"
+exec "$build/linux/pointchip" "$@"

@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target pointchip democard
-build/host/pointchip --headless --input docs/game.script --frames 153 --screenshot docs/game.png
-build/host/pointchip --headless --input docs/menu.script --frames 14 --screenshot docs/menu.png
+build/linux/pointchip --headless --input docs/game.script --frames 153 --screenshot docs/game.png
+build/linux/pointchip --headless --input docs/menu.script --frames 14 --screenshot docs/menu.png
 # The console's, in the emulator, where the console build and the emulator are
 # at hand (scripts/wii.sh, scripts/deps.sh emulator): the SUPER-CHIP demo with
 # the pointer on key 5.

@@ -35,7 +35,7 @@ if [ "${1:-}" = "--one" ]; then
     start=$SECONDS
     status=0
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$build/host/pointchip" --headless --card "$dir/card" --input "$dir/script.txt" \
+        "$build/linux/pointchip" --headless --card "$dir/card" --input "$dir/script.txt" \
         --frames "$frames" --text "$dir/text.txt" > "$dir/stdout.txt" 2> "$dir/stderr.txt" || status=$?
     why=""
     if [ "$status" -ne 0 ]; then

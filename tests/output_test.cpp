@@ -288,7 +288,7 @@ TEST_F(Outputs, ReplacedFilesKeepTheirModeAndLinks) {
 TEST_F(Outputs, DescriptorsAreWrittenAsTheyWereGiven) {
     Deadline deadline(60);
     std::string log = card.path("log.txt"), play = write("play.txt", press(1, "A"));
-    const std::string run = "'" + std::string(POINTCHIP_BINARY) + "' --headless --frames 5 --card '" + card.root + "'";
+    const std::string run = std::string("'").append(POINTCHIP_BINARY) + "' --headless --frames 5 --card '" + card.root + "'";
     const std::string menu = menuText(0, "CHIP8/game.ch8", 1);
     const std::string firstPass = "1 0200 1200";
     struct Case {

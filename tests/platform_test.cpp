@@ -1,4 +1,4 @@
-// The host platform's behaviour that the system relies on: the remote's
+// The platform's behaviour on Linux that the system relies on: the remote's
 // scans, the console, the drawing kit's pixel rules and font, the card.
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../card_fixture.h"
-#include "../card_image.h"
+#include "../card/card_image.h"
 #include "emulator.h"
 #include "programs.h"
 #include "reading.h"

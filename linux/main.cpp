@@ -1,0 +1,114 @@
+// The Linux program: reads the options, sets the platform up and starts the
+// system, which owns the process from then on and ends it with exit().
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "host.h"
+#include "options.h"
+#include "output.h"
+#include "png_writer.h"
+#include "signals.h"
+#include "trace.h"
+
+int systemMain();
+
+namespace {
+
+Options options;
+Output screenshot("screenshot");
+Output text("text");
+Output trace("trace");
+bool outputFailed = false;
+
+void report(const std::string& error) {
+    fprintf(stderr, "pointchip: %s\n", error.c_str());
+    outputFailed = true;
+}
+
+// The picture on screen, as of the last retrace.
+void writeScreenshot() {
+    if (!screenshot.wanted()) return;
+    std::string error;
+    PipeWrite guard(screenshot.mayWait());
+    FILE* file = screenshot.open(error);
+    if (!file) return report(error);
+    std::string why;
+    if (!writePng(file, host::screenPicture(), 640, 480, why)) {
+        bool dropped = ferror(file) && screenshot.dropped(errno);
+        screenshot.discard(file);
+        if (!dropped) report(screenshot.failure(why));
+        return;
+    }
+    if (!screenshot.close(file, error)) report(error);
+}
+
+// The text of the text screen on screen, as of the last retrace.
+void writeText() {
+    if (!text.wanted()) return;
+    std::string error;
+    PipeWrite guard(text.mayWait());
+    FILE* file = text.open(error);
+    if (!file) return report(error);
+    std::string shown = host::screenText();
+    if (fwrite(shown.data(), 1, shown.size(), file) != shown.size()) {
+        int err = errno;
+        text.discard(file);
+        if (!text.dropped(err)) report(text.failure(err));
+        return;
+    }
+    if (!text.close(file, error)) report(error);
+}
+
+// At every poll of the remote: the trace, a screenshot asked for with
+// SIGUSR1, and a stop asked for with SIGINT or SIGTERM.
+void scanSeen() {
+    traceScan();
+    if (snapshotAsked()) writeScreenshot();
+    if (int sig = stopAsked()) exit(128 + sig);
+}
+
+// When the run ends, however it ends. Ended by a stop signal, it writes
+// into pipes only what their readers take at once.
+void endOfRun() {
+    runEnds();
+    if (stopAsked()) {
+        for (Output* output : {&trace, &screenshot, &text}) output->stopWaiting();
+    }
+    if (!endTrace()) outputFailed = true;
+    writeScreenshot();
+    writeText();
+    fflush(stderr);
+    if (outputFailed) _exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    installSignals();
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        fprintf(stderr, "pointchip: %s\nTry 'pointchip --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        fputs(usageText(), stdout);
+        return 0;
+    }
+    if (!checkOptions(options, error) || !screenshot.prepare(options.screenshot, error) ||
+        !text.prepare(options.text, error) || !trace.prepare(options.trace, error) ||
+        (trace.wanted() && !startTrace(trace, error))) {
+        fprintf(stderr, "pointchip: %s\n", error.c_str());
+        return 2;
+    }
+    for (const std::string& warning : options.warnings) fprintf(stderr, "pointchip: %s\n", warning.c_str());
+    host::config() = options.config;
+    host::onScan = scanSeen;
+    host::onFill = traceFill;
+    atexit(endOfRun);
+    runStarts();
+    return systemMain();
+}

@@ -1,0 +1,17 @@
+// The system's text is bytes; the host's is UTF-8. Between the two: a name
+// as a window title shows it, and the console's characters as UTF-8.
+#ifndef POINTCHIP_NAMES_ENCODING_H
+#define POINTCHIP_NAMES_ENCODING_H
+
+#include <string>
+
+// A name for a window title: valid UTF-8 as it is, each byte of an invalid
+// sequence as U+FFFD, and control characters (C0, DEL and C1) as '?'.
+std::string titleText(const std::string& name);
+
+// The character the console's font draws for a byte, as UTF-8: printable
+// ASCII as it is, bytes from 128 on as their code page 437 characters. The
+// system never prints the other bytes into a line.
+std::string consoleCharacter(unsigned char byte);
+
+#endif

@@ -1,0 +1,290 @@
+// Runs of the card tool against others and against signals, end to end, on
+// a card folder and on a FAT image alike: a run waits for another that holds
+// the card, up to its bound, saying so; a change made to a folder during a
+// run (by hand, by another program) stops it with nothing lost; SIGTERM at
+// any step leaves the card as it was or as it was to be, with nothing of the
+// run's own beside the folders or in the temporary folder; and runs started
+// together, a bounded number of times, lose nothing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "card_fixture.h"
+#include "card_image.h"
+#include "command.h"
+#include "deadline.h"
+#include "fat_fixture.h"
+#include "run_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A card of either kind, made, changed and read as a test needs.
+struct TestCard {
+    bool image;
+    Card dir{"runs"};
+    std::string img = dir.path("card.raw");
+    explicit TestCard(bool image, bool made = true) : image(image) {
+        if (image && made) FatImage::mtools({card::findProgram("mkfs.fat"), "-C", img, "8192"});
+        if (!image) dir.folder("card");
+    }
+    std::string root() const { return image ? img : dir.path("card"); }
+    std::vector<std::string> args(std::vector<std::string> more = {}) const {
+        std::vector<std::string> a = image ? std::vector<std::string>{"--image", img} : std::vector<std::string>{root()};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+    void folder(const std::string& path) {
+        if (image)
+            FatImage::mtools({"mmd", "-i", img, "::/" + path});
+        else
+            dir.folder("card/" + path);
+    }
+    // Writes a file, over one of its name where `over` is set.
+    void add(const std::string& path, const std::vector<unsigned char>& bytes, bool over = false) {
+        if (!image) return dir.add("card/" + path, bytes);
+        dir.add("source", bytes);
+        std::vector<std::string> argv = {"mcopy", "-i", img, dir.path("source"), "::/" + path};
+        if (over) argv.insert(argv.begin() + 1, "-o");
+        FatImage::mtools(argv);
+    }
+    void remove(const std::string& path) {
+        if (image)
+            FatImage::mtools({"mdel", "-i", img, "::/" + path});
+        else
+            fs::remove(dir.path("card/" + path));
+    }
+    std::map<std::string, std::string> entries() const { return image ? imageSnapshot(img) : snapshot(root()); }
+    // What a run must leave at the root: nothing of its own.
+    void expectNoLeftover() const {
+        for (const auto& [path, what] : entries())
+            EXPECT_EQ(path.find(".pointchip-"), std::string::npos) << path;
+        if (image) {
+            std::string report;
+            EXPECT_TRUE(fsckClean(img, report)) << report;
+        }
+    }
+};
+
+// The card's lock held by the test, as another run holds it.
+struct HeldLock {
+    int fd;
+    explicit HeldLock(const TestCard& card)
+        : fd(open(card.root().c_str(), (card.image ? O_RDONLY : O_RDONLY | O_DIRECTORY) | O_CLOEXEC)) {
+        EXPECT_EQ(flock(fd, LOCK_EX), 0);
+    }
+    ~HeldLock() { release(); }
+    void release() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+};
+
+// Waits until the run has said `what` on stderr; false when it ended first
+// or a minute went by, which only a hang takes.
+bool saysSoon(const StartedTool& run, const std::string& what) {
+    for (int i = 0; i < 6000; i++) {
+        if (toolErrors(run).find(what) != std::string::npos) return true;
+        int status;
+        if (waitpid(run.pid, &status, WNOHANG) == run.pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool haveFatTools() {
+    std::string why;
+    return fatToolsFound(why);
+}
+
+class Runs : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !haveFatTools()) GTEST_SKIP() << "mkfs.fat and mtools are not here";
+    }
+    Card in{"in"};
+};
+
+TEST_P(Runs, ASecondRunWaitsForTheOneThatHoldsTheCard) {
+    Deadline deadline(120);
+    TestCard sd(GetParam());
+    sd.add("zebra.txt", {'z'});
+    in.add("pong.ch8", {0x12, 0x00});
+    std::map<std::string, std::string> before = sd.entries();
+
+    HeldLock held(sd);
+    // Refused at once, or after its bound, changing nothing.
+    for (const char* wait : {"0", "1"}) {
+        ToolRun refused = runTool(sd.args({"--wait", wait, in.path("pong.ch8")}));
+        EXPECT_EQ(refused.status, 2) << refused.err;
+        EXPECT_NE(refused.err.find("is in use by another run of pointchip-card"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("Nothing was changed"), std::string::npos) << refused.err;
+        EXPECT_EQ(sd.entries(), before);
+    }
+    // A stop signal while it waits ends it, changing nothing.
+    StartedTool stopped = startTool(sd.args({in.path("pong.ch8")}));
+    ASSERT_TRUE(saysSoon(stopped, "waiting for it to end (at most 60 seconds)")) << toolErrors(stopped);
+    kill(stopped.pid, SIGINT);
+    ToolRun interrupted = finishTool(stopped);
+    EXPECT_EQ(interrupted.status, 128 + SIGINT) << interrupted.err;
+    EXPECT_EQ(sd.entries(), before);
+    // Waiting, then done once the card is free.
+    StartedTool waiting = startTool(sd.args({in.path("pong.ch8")}));
+    ASSERT_TRUE(saysSoon(waiting, "waiting for it to end")) << toolErrors(waiting);
+    EXPECT_EQ(sd.entries(), before);
+    held.release();
+    ToolRun run = finishTool(waiting);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sd.entries()["CHIP8/pong.ch8"], std::string("\x12\x00", 2));
+}
+
+// A run held just before it would have replaced the folder, while the card
+// is changed as a person or another program would: the change is found,
+// and the folder stays as it was, with the change.
+TEST_P(Runs, AChangeMadeMeanwhileStopsTheRunLosingNothing) {
+    Deadline deadline(120);
+    in.add("pong.ch8", {0x12, 0x00});
+    struct Case {
+        const char* what;
+        std::string says;
+    } cases[] = {
+        {"added", "CHIP8/ changed while this run wrote it anew (\"CHIP8/by-hand.ch8\" was added"},
+        {"written", "CHIP8/ changed while this run wrote it anew (\"CHIP8/zebra.ch8\" was written to"},
+        // As long again: on an image, whose times are kept to two seconds,
+        // it may be found as a copy that differs from what it copies.
+        {"rewritten", "\"CHIP8/zebra.ch8\""},
+        {"removed", "CHIP8/ changed while this run wrote it anew (\"CHIP8/alpha.ch8\" was removed"},
+        {"inside", "CHIP8/ changed while this run wrote it anew (\"CHIP8/Saves/slot2\" was added"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestCard sd(GetParam());
+        sd.folder("CHIP8");
+        sd.folder("CHIP8/Saves");
+        sd.add("CHIP8/zebra.ch8", {0x12, 0x02});
+        sd.add("CHIP8/alpha.ch8", {0x12, 0x04});
+        sd.add("CHIP8/Saves/slot1", {1});
+        // The folder made and its four entries written: stopped there.
+        StartedTool run = startTool(sd.args({in.path("pong.ch8")}),
+                                    {"POINTCHIP_CARD_STOP_AFTER=5", "POINTCHIP_CARD_STOP_SIGNAL=" + std::to_string(SIGSTOP)});
+        int status = 0;
+        ASSERT_EQ(waitpid(run.pid, &status, WUNTRACED), run.pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << toolErrors(run);
+        if (std::string(c.what) == "added") sd.add("CHIP8/by-hand.ch8", {0x12, 0x06});
+        if (std::string(c.what) == "written") sd.add("CHIP8/zebra.ch8", {0x12, 0x08, 0x00, 0xE0}, true);
+        if (std::string(c.what) == "rewritten") sd.add("CHIP8/zebra.ch8", {0x12, 0x08}, true);
+        if (std::string(c.what) == "removed") sd.remove("CHIP8/alpha.ch8");
+        if (std::string(c.what) == "inside") sd.add("CHIP8/Saves/slot2", {2});
+        std::map<std::string, std::string> changed = sd.entries();
+        changed.erase("CHIP8.pointchip-new");
+        for (auto it = changed.begin(); it != changed.end();)
+            it = it->first.rfind("CHIP8.pointchip-new/", 0) == 0 ? changed.erase(it) : std::next(it);
+        ToolRun done = finishTool(run);
+        EXPECT_EQ(done.status, 2) << done.out << done.err;
+        EXPECT_NE(done.err.find(c.says), std::string::npos) << done.err;
+        EXPECT_NE(done.err.find("CHIP8/ is as it was"), std::string::npos) << done.err;
+        EXPECT_EQ(sd.entries(), changed);
+        sd.expectNoLeftover();
+    }
+}
+
+// SIGTERM after each change a run makes: it ends by the signal, with the
+// folder as it was or as it was to be, and nothing of its own beside it or
+// in the temporary folder.
+TEST_P(Runs, SigtermAtAnyStepLeavesTheCardWholeAndNothingBeside) {
+    Deadline deadline(240);
+    in.add("new.ch8", {0x12, 0x00});
+    in.add("a very long name of a program indeed.ch8", {0x12, 0x02});
+    auto fresh = [&](TestCard& sd) {
+        sd.folder("CHIP8");
+        sd.add("CHIP8/zebra.ch8", {0x12, 0x04});
+        sd.add("CHIP8/alpha.ch8", {0x12, 0x06});
+    };
+    TestCard whole(GetParam());
+    fresh(whole);
+    std::map<std::string, std::string> old = whole.entries();
+    ASSERT_EQ(runTool(whole.args({in.root})).status, 0);
+    std::map<std::string, std::string> made = whole.entries();
+
+    int stops = 0;
+    for (int n = 1; n < 40; n++) {
+        TestCard sd(GetParam());
+        fresh(sd);
+        Card tmp("tmp");
+        ToolRun run = runTool(sd.args({in.root}), {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n),
+                                                   "POINTCHIP_CARD_STOP_SIGNAL=" + std::to_string(SIGTERM),
+                                                   "TMPDIR=" + tmp.root});
+        if (run.status == 0) break;
+        stops++;
+        EXPECT_EQ(run.status, 128 + SIGTERM) << n << ": " << run.err;
+        EXPECT_NE(run.err.find("stopped by SIGTERM"), std::string::npos) << run.err;
+        std::map<std::string, std::string> after = sd.entries();
+        EXPECT_TRUE(after == old || after == made) << "stopped after change " << n;
+        sd.expectNoLeftover();
+        EXPECT_TRUE(fs::is_empty(tmp.root)) << n;
+    }
+    // The folder made, its four entries, and the swap or the two renames,
+    // and the removal of the old.
+    EXPECT_EQ(stops, GetParam() ? 8 : 7);
+}
+
+// Runs started together on one card, each with a program of its own, a
+// bounded number of times (not for a time): each that says it is done has
+// its program on the card, nothing that was there is lost, nothing of the
+// runs' work is left, and an image's file system is sound. On an image the
+// first runs make it together.
+TEST_P(Runs, RunsAtOnceLoseNothing) {
+    Deadline deadline(240);
+    const int ROUNDS = 3, RUNS = 4;
+    TestCard sd(GetParam(), false);
+    if (!GetParam()) sd.add("CHIP8/g01.ch8", {0x12, 0x00});
+    std::map<std::string, std::string> kept = GetParam() ? std::map<std::string, std::string>() : sd.entries();
+    Card tmp("tmp");
+    for (int round = 0; round < ROUNDS; round++) {
+        std::vector<StartedTool> runs;
+        std::vector<std::string> paths;
+        for (int r = 0; r < RUNS; r++) {
+            std::string name = std::string("r").append(std::to_string(round)) + "-" + std::to_string(r) + ".ch8";
+            in.add(name, {0x12, (unsigned char)(2 * (round * RUNS + r))});
+            // One of them writes SCHIP/, the others CHIP8/.
+            std::vector<std::string> more = {in.path(name)};
+            if (r == 1) more.insert(more.begin(), "--schip");
+            paths.push_back(std::string(r == 1 ? "SCHIP/" : "CHIP8/") + name);
+            runs.push_back(startTool(sd.args(more), {"TMPDIR=" + tmp.root}));
+        }
+        std::vector<ToolRun> done;
+        for (StartedTool& run : runs) done.push_back(finishTool(run));
+        std::map<std::string, std::string> now = sd.entries();
+        for (int r = 0; r < RUNS; r++) {
+            // Done, or refused as it waited too long, which changes nothing.
+            EXPECT_TRUE(done[r].status == 0 || done[r].status == 2) << done[r].err;
+            if (done[r].status != 0) {
+                EXPECT_NE(done[r].err.find("is in use by another run"), std::string::npos) << done[r].err;
+                EXPECT_EQ(now.count(paths[r]), 0u) << paths[r];
+                continue;
+            }
+            EXPECT_EQ(now[paths[r]], (std::string{0x12, (char)(2 * (round * RUNS + r))})) << paths[r];
+            kept[paths[r]] = now[paths[r]];
+        }
+        for (const auto& [path, what] : kept) EXPECT_EQ(now[path], what) << "round " << round << ": " << path;
+        sd.expectNoLeftover();
+        EXPECT_TRUE(fs::is_empty(tmp.root));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, Runs, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Image" : "Folder"; });
+
+}  // namespace
