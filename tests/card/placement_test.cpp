@@ -1,0 +1,121 @@
+// Where the card tool puts a program and under which name, by what its
+// catalogue knows of the program's bytes: the rules in process, with ROMs
+// made for the test, and whole runs of the tool knowing such a catalogue
+// (a program for a machine pointchip does not have is left out).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "card_fixture.h"
+#include "catalogue.h"
+#include "placement.h"
+#include "sha1.h"
+#include "tool.h"
+
+namespace {
+
+const card::KnownRom CHIP8_GAME{"", "Pong", "", {card::ORIGINAL_CHIP8, card::SUPERCHIP}, 0, {}, {}};
+const card::KnownRom SCHIP_GAME{"", "Octopeg", "", {card::XOCHIP, card::SUPERCHIP, card::MODERN_CHIP8}, 0, {}, {}};
+const card::KnownRom CHIP48_GAME{"", "Syzygy", "", {card::CHIP48}, 0, {}, {}};
+const card::KnownRom XO_GAME{"", "Super NeatBoy", "", {card::XOCHIP, card::MEGACHIP8}, 0, {}, {}};
+const card::KnownRom VIP_GAME{"", "Clock Program", "", {card::HYBRID_VIP}, 0, {}, {}};
+const card::KnownRom NO_PLATFORMS{"", "Horsey Jump", "", {}, 0, {}, {}};
+
+TEST(CardPlacement, FolderByCatalogueThenCardFolderSchipOrName) {
+    struct Case {
+        const char* file;
+        const char* cardFolder;
+        const card::KnownRom* known;
+        card::Placing placing;
+        const char* folder;  // "" when left out
+    } cases[] = {
+        // The catalogue decides for the programs it knows, whatever the name,
+        // --schip or the card folder they come from say.
+        {"pong.ch8", "", &CHIP8_GAME, {}, "CHIP8"},
+        {"pong.sc8", "", &CHIP8_GAME, {.schip = true}, "CHIP8"},
+        {"pong.ch8", "SCHIP", &CHIP8_GAME, {}, "CHIP8"},
+        {"octopeg.ch8", "", &SCHIP_GAME, {}, "SCHIP"},
+        {"octopeg.ch8", "CHIP8", &SCHIP_GAME, {}, "SCHIP"},
+        {"syzygy", "", &CHIP48_GAME, {}, "CHIP8"},
+        // Programs for machines pointchip does not have are left out.
+        {"neatboy.ch8", "", &XO_GAME, {}, ""},
+        {"neatboy.sc8", "SCHIP", &XO_GAME, {.schip = true}, ""},
+        {"clock.ch8", "", &VIP_GAME, {}, ""},
+        // --chip8 overrides the catalogue.
+        {"octopeg.ch8", "", &SCHIP_GAME, {.chip8 = true}, "CHIP8"},
+        {"octopeg.sc8", "SCHIP", &SCHIP_GAME, {.chip8 = true}, "CHIP8"},
+        {"neatboy.ch8", "", &XO_GAME, {.chip8 = true}, "CHIP8"},
+        // Programs it does not know, or whose platforms it does not name.
+        {"mine.ch8", "", nullptr, {}, "CHIP8"},
+        {"mine.SC8", "", nullptr, {}, "SCHIP"},
+        {"mine.ch8", "", nullptr, {.schip = true}, "SCHIP"},
+        {"mine.ch8", "SCHIP", nullptr, {}, "SCHIP"},
+        {"mine.sc8", "", nullptr, {.chip8 = true}, "CHIP8"},
+        {"horsey.sc8", "", &NO_PLATFORMS, {}, "SCHIP"},
+        {"horsey.ch8", "", &NO_PLATFORMS, {}, "CHIP8"},
+    };
+    for (const Case& c : cases) {
+        card::Placed placed = card::placeProgram(c.file, c.cardFolder, c.known, c.placing);
+        SCOPED_TRACE(std::string(c.file) + " from \"" + c.cardFolder + "\"" + (c.placing.schip ? " --schip" : "") +
+                     (c.placing.chip8 ? " --chip8" : ""));
+        EXPECT_EQ(placed.folder, c.folder);
+        EXPECT_EQ(placed.name, *c.folder ? c.file : "");
+        EXPECT_EQ(placed.why.empty(), *c.folder != 0) << placed.why;
+    }
+    // Left out, naming its title and the machines it needs.
+    EXPECT_EQ(card::placeProgram("neatboy.ch8", "", &XO_GAME, {}).why,
+              "\"Super NeatBoy\" is a program for XO-CHIP or MEGA-CHIP, which pointchip does not run (--chip8 puts "
+              "it into CHIP8/ all the same)");
+    EXPECT_NE(card::placeProgram("clock.ch8", "", &VIP_GAME, {}).why.find("the COSMAC VIP"), std::string::npos);
+}
+
+std::vector<unsigned char> program(unsigned char tag) { return {0x12, 0x00, tag}; }
+
+// A catalogue of ROMs made for the test, sorted by SHA-1.
+struct TestCatalogue {
+    explicit TestCatalogue(std::vector<std::pair<std::vector<unsigned char>, card::KnownRom>> roms) {
+        for (auto& [bytes, rom] : roms) sha1s.push_back(card::sha1Hex(bytes));
+        for (size_t i = 0; i < roms.size(); i++) {
+            entries.push_back(roms[i].second);
+            entries.back().sha1 = sha1s[i].c_str();
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const card::KnownRom& a, const card::KnownRom& b) { return std::string(a.sha1) < b.sha1; });
+    }
+    card::Catalogue catalogue() const { return card::Catalogue(entries); }
+    std::vector<std::string> sha1s;
+    std::vector<card::KnownRom> entries;
+};
+
+TEST(CardPlacement, AProgramForAnotherMachineIsLeftOutNamingIt) {
+    TestCatalogue known({{program(1), XO_GAME}, {program(2), SCHIP_GAME}});
+    Card sd("sd"), in("in");
+    in.add("pack/NeatBoy [JohnEarnest].ch8", program(1));
+    in.add("pack/octopeg.ch8", program(2));
+    in.add("pack/mine.ch8", program(3));
+    std::ostringstream out, err;
+    int status = card::cardTool({sd.root, in.path("pack")}, out, err, known.catalogue());
+    EXPECT_EQ(status, card::PARTLY) << err.str();
+    EXPECT_NE(err.str().find("left out \"" + in.path("pack/NeatBoy [JohnEarnest].ch8") +
+                             "\": \"Super NeatBoy\" is a program for XO-CHIP or MEGA-CHIP, which pointchip does not run"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(readFile(sd.path("SCHIP/octopeg.ch8")), program(2));
+    EXPECT_EQ(readFile(sd.path("CHIP8/mine.ch8")), program(3));
+    EXPECT_TRUE(readFile(sd.path("CHIP8/NeatBoy [JohnEarnest].ch8")).empty());
+
+    // Only programs for other machines: nothing done; with --chip8 it goes in.
+    Card other("other");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(card::cardTool({other.root, in.path("pack/NeatBoy [JohnEarnest].ch8")}, out2, err2, known.catalogue()),
+              card::NOTHING);
+    std::ostringstream out3, err3;
+    EXPECT_EQ(card::cardTool({other.root, "--chip8", in.path("pack")}, out3, err3, known.catalogue()), card::DONE)
+        << err3.str();
+    EXPECT_EQ(readFile(other.path("CHIP8/NeatBoy [JohnEarnest].ch8")), program(1));
+    EXPECT_EQ(readFile(other.path("CHIP8/octopeg.ch8")), program(2));
+}
+
+}  // namespace
