@@ -61,4 +61,35 @@ TEST(CardKnown, ProgramsGoWhereTheirPlatformsDo) {
     EXPECT_NE(run.err.find("--schip and --chip8 say two folders"), std::string::npos) << run.err;
 }
 
+TEST(CardKnown, TheCheckSaysWhatItKnowsOfEachProgram) {
+    NEEDS_TEST_PROGRAMS();
+    Card sd("sd");
+    sd.add("CHIP8/br8kout.ch8", game("archive/br8kout.ch8"));
+    sd.add("CHIP8/logo.ch8", game("test-suite/1-chip8-logo.ch8"));
+    sd.add("CHIP8/mine.ch8", MINE);
+    sd.add("SCHIP/snake.ch8", game("archive/snake.ch8"));
+    ToolRun check = runTool({"--check", sd.root});
+    EXPECT_EQ(check.status, 0) << check.err;
+    for (const char* block : {
+             "  \"br8kout.ch8\"\n"
+             "        \"Br8kout\" by SharpenedSpoon, for CHIP-8\n"
+             "        wants 7 instructions a frame: plays at about 5/7 of its pace at speed 5\n"
+             "        expects 8XY6 and 8XYE to shift VY into VX: pointchip shifts VX itself\n"
+             "        expects FX55 and FX65 to leave I past the last register (I + X + 1): pointchip leaves I as it is\n",
+             "  \"logo.ch8\"\n"
+             "        \"CHIP-8 test suite: splash screen\" by Timendus, for CHIP-8, SUPER-CHIP and XO-CHIP\n"
+             "        its pace is not known; CHIP-8 programs usually want 15 instructions a frame: plays at about 5/15 "
+             "of that at speed 5\n",
+             "  \"mine.ch8\"\n"
+             "        unknown: not a program of the CHIP-8 database\n",
+             "  \"snake.ch8\"\n"
+             "        \"Snake\" by TimoTriisa, for SUPER-CHIP\n"
+             "        wants 15 instructions a frame: plays at about 5/15 of its pace at speed 5\n"
+             "        suggested map (Map Buttons): UP: 5, DOWN: 8, LEFT: 7, RIGHT: 9\n"
+             "        expects BXNN to jump to XNN + VX: pointchip jumps to NNN + V0\n",
+         })
+        EXPECT_NE(check.out.find(block), std::string::npos) << block << "\nnot in:\n" << check.out;
+    EXPECT_TRUE(printable(check.out));
+}
+
 }  // namespace

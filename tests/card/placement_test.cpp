@@ -1,7 +1,8 @@
 // Where the card tool puts a program and under which name, by what its
 // catalogue knows of the program's bytes: the rules in process, with ROMs
 // made for the test, and whole runs of the tool knowing such a catalogue
-// (a program for a machine pointchip does not have is left out).
+// (a program for a machine pointchip does not have is left out, and the
+// check says it will not play).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,7 +12,7 @@
 #include "card_fixture.h"
 #include "catalogue.h"
 #include "placement.h"
-#include "sha1.h"
+#include "test_catalogue.h"
 #include "tool.h"
 
 namespace {
@@ -73,22 +74,6 @@ TEST(CardPlacement, FolderByCatalogueThenCardFolderSchipOrName) {
 
 std::vector<unsigned char> program(unsigned char tag) { return {0x12, 0x00, tag}; }
 
-// A catalogue of ROMs made for the test, sorted by SHA-1.
-struct TestCatalogue {
-    explicit TestCatalogue(std::vector<std::pair<std::vector<unsigned char>, card::KnownRom>> roms) {
-        for (auto& [bytes, rom] : roms) sha1s.push_back(card::sha1Hex(bytes));
-        for (size_t i = 0; i < roms.size(); i++) {
-            entries.push_back(roms[i].second);
-            entries.back().sha1 = sha1s[i].c_str();
-        }
-        std::sort(entries.begin(), entries.end(),
-                  [](const card::KnownRom& a, const card::KnownRom& b) { return std::string(a.sha1) < b.sha1; });
-    }
-    card::Catalogue catalogue() const { return card::Catalogue(entries); }
-    std::vector<std::string> sha1s;
-    std::vector<card::KnownRom> entries;
-};
-
 TEST(CardPlacement, AProgramForAnotherMachineIsLeftOutNamingIt) {
     TestCatalogue known({{program(1), XO_GAME}, {program(2), SCHIP_GAME}});
     Card sd("sd"), in("in");
@@ -116,6 +101,17 @@ TEST(CardPlacement, AProgramForAnotherMachineIsLeftOutNamingIt) {
         << err3.str();
     EXPECT_EQ(readFile(other.path("CHIP8/NeatBoy [JohnEarnest].ch8")), program(1));
     EXPECT_EQ(readFile(other.path("CHIP8/octopeg.ch8")), program(2));
+
+    // The check says it will not play (exit status 1).
+    std::ostringstream out4, err4;
+    EXPECT_EQ(card::cardTool({"--check", other.root}, out4, err4, known.catalogue()), card::PARTLY) << err4.str();
+    EXPECT_NE(out4.str().find("  \"NeatBoy [JohnEarnest].ch8\"\n"
+                              "        \"Super NeatBoy\", for XO-CHIP and MEGA-CHIP\n"
+                              "        a program for XO-CHIP or MEGA-CHIP, which pointchip does not run: it will not play\n"),
+              std::string::npos)
+        << out4.str();
+    std::ostringstream out5, err5;
+    EXPECT_EQ(card::cardTool({"--check", sd.root}, out5, err5, known.catalogue()), card::DONE) << out5.str();
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!warning.empty()) err << "pointchip-card: warning: " << warning << "\n";
     if (o.check) {
         bool good = true;
-        if (!printCheck(*store, out, good, error)) {
+        if (!printCheck(*store, out, good, error, known)) {
             err << "pointchip-card: " << error << "\n";
             return NOTHING;
         }
