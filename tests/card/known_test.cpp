@@ -92,4 +92,35 @@ TEST(CardKnown, TheCheckSaysWhatItKnowsOfEachProgram) {
     EXPECT_TRUE(printable(check.out));
 }
 
+TEST(CardKnown, TitlesNameTheProgramsItKnows) {
+    NEEDS_TEST_PROGRAMS();
+    Card sd("sd"), in("in");
+    in.add("pack/31fc1c53cc610a9f4b9c5705c5a0f33fc028d123", game("archive/br8kout.ch8"));
+    in.add("pack/x.ch8", game("archive/octopeg.ch8"));
+    in.add("pack/1-chip8-logo.ch8", game("test-suite/1-chip8-logo.ch8"));
+    in.add("pack/mine.ch8", MINE);
+    ToolRun run = runTool({"--titles", sd.root, in.path("pack")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(sd.path("CHIP8/Br8kout.ch8")), game("archive/br8kout.ch8"));
+    EXPECT_EQ(readFile(sd.path("SCHIP/Octopeg.sc8")), game("archive/octopeg.ch8"));
+    // Shortened to 29 bytes as any name is.
+    EXPECT_EQ(readFile(sd.path("CHIP8/CHIP-8 test suite - spla~.ch8")), game("test-suite/1-chip8-logo.ch8"));
+    EXPECT_EQ(readFile(sd.path("CHIP8/mine.ch8")), MINE);
+    EXPECT_NE(run.out.find("CHIP8/: adds \"" + in.path("pack/31fc1c53cc610a9f4b9c5705c5a0f33fc028d123") +
+                           "\" as \"CHIP8/Br8kout.ch8\"\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(snapshot(sd.path("CHIP8")).size(), 3u);
+
+    // Run again, each is found there already, under its title.
+    ToolRun again = runTool({"--titles", sd.root, in.path("pack")});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("CHIP8/: nothing to change"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("SCHIP/: nothing to change"), std::string::npos) << again.out;
+    // Without --titles, by the files' names.
+    ToolRun plain = runTool({sd.root, in.path("pack/x.ch8")});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(readFile(sd.path("SCHIP/x.ch8")), game("archive/octopeg.ch8"));
+}
+
 }  // namespace

@@ -72,6 +72,50 @@ TEST(CardPlacement, FolderByCatalogueThenCardFolderSchipOrName) {
     EXPECT_NE(card::placeProgram("clock.ch8", "", &VIP_GAME, {}).why.find("the COSMAC VIP"), std::string::npos);
 }
 
+TEST(CardPlacement, TitlesMadeNamesACardHolds) {
+    struct Case {
+        const char* title;
+        const char* folder;
+        const char* name;  // "" when no name comes of it
+    } cases[] = {
+        {"Br8kout", "CHIP8", "Br8kout.ch8"},
+        {"Octopeg", "SCHIP", "Octopeg.sc8"},
+        {"CHIP-8 test suite: splash screen", "CHIP8", "CHIP-8 test suite - splash screen.ch8"},
+        {"Pumpkin \"Dreess\" Up", "CHIP8", "Pumpkin 'Dreess' Up.ch8"},
+        {"A/B|C\\D", "CHIP8", "A-B-C-D.ch8"},
+        {"What?*<> now\t", "CHIP8", "What now.ch8"},
+        {"  Two  spaces  ", "CHIP8", "Two spaces.ch8"},
+        {"Expedition.", "CHIP8", "Expedition..ch8"},
+        {"\xC3\x89mile", "SCHIP", "\xC3\x89mile.sc8"},
+        {"lpt1: printer", "CHIP8", "lpt1 - printer.ch8"},
+        // No name a card holds: the device names, hidden files, nothing, not UTF-8.
+        {"CON", "CHIP8", ""},
+        {"lpt1", "CHIP8", ""},
+        {".hidden", "CHIP8", ""},
+        {"???", "CHIP8", ""},
+        {"\xFF", "CHIP8", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(card::titleName(c.title, c.folder), c.name) << c.title;
+
+    // --titles names the programs the catalogue knows; the others, and
+    // those whose title gives no name, keep their files' names.
+    card::KnownRom con{"", "CON", "", {card::ORIGINAL_CHIP8}, 0, {}, {}};
+    struct Named {
+        const char* file;
+        const card::KnownRom* known;
+        const char* name;
+    } named[] = {
+        {"7a4a89870f2ab23c28024dd1c3dd52cf1af1ad00", &SCHIP_GAME, "Octopeg.sc8"},
+        {"pong.sc8", &CHIP8_GAME, "Pong.ch8"},
+        {"horsey.sc8", &NO_PLATFORMS, "Horsey Jump.sc8"},
+        {"mine.ch8", nullptr, "mine.ch8"},
+        {"con.ch8.txt", &con, "con.ch8.txt"},
+    };
+    for (const Named& n : named)
+        EXPECT_EQ(card::placeProgram(n.file, "", n.known, {.titles = true}).name, n.name) << n.file;
+    EXPECT_EQ(card::placeProgram("pong.sc8", "", &CHIP8_GAME, {}).name, "pong.sc8");
+}
+
 std::vector<unsigned char> program(unsigned char tag) { return {0x12, 0x00, tag}; }
 
 TEST(CardPlacement, AProgramForAnotherMachineIsLeftOutNamingIt) {
@@ -112,6 +156,32 @@ TEST(CardPlacement, AProgramForAnotherMachineIsLeftOutNamingIt) {
         << out4.str();
     std::ostringstream out5, err5;
     EXPECT_EQ(card::cardTool({"--check", sd.root}, out5, err5, known.catalogue()), card::DONE) << out5.str();
+}
+
+TEST(CardPlacement, ProgramsOfOneTitleAreLeftOutAsProgramsOfOneName) {
+    card::KnownRom other = CHIP8_GAME;
+    TestCatalogue known({{program(1), CHIP8_GAME}, {program(2), other}});
+    Card sd("sd"), in("in");
+    in.add("pack/pong-1.ch8", program(1));
+    in.add("pack/pong-2.ch8", program(2));
+    in.add("pack/pong-again.ch8", program(1));
+    in.add("pack/mine.ch8", program(3));
+    std::ostringstream out, err;
+    EXPECT_EQ(card::cardTool({"--titles", sd.root, in.path("pack")}, out, err, known.catalogue()), card::PARTLY);
+    for (const char* file : {"pong-1.ch8", "pong-2.ch8", "pong-again.ch8"})
+        EXPECT_NE(err.str().find("left out \"" + in.path(std::string("pack/") + file) +
+                                 "\": another program given would have its name, \"CHIP8/Pong.ch8\", too"),
+                  std::string::npos)
+            << file << ": " << err.str();
+    EXPECT_FALSE(readFile(sd.path("CHIP8/mine.ch8")).empty());
+    EXPECT_TRUE(readFile(sd.path("CHIP8/Pong.ch8")).empty());
+    // One of them, given twice, goes in once.
+    std::ostringstream out2, err2;
+    EXPECT_EQ(card::cardTool({"--titles", sd.root, in.path("pack/pong-1.ch8"), in.path("pack/pong-again.ch8")}, out2,
+                             err2, known.catalogue()),
+              card::DONE)
+        << err2.str();
+    EXPECT_EQ(readFile(sd.path("CHIP8/Pong.ch8")), program(1));
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ const char* cardUsage() {
            "  --schip       put the programs the tool does not know into SCHIP/ (a .sc8\n"
            "                file goes there anyway)\n"
            "  --chip8       put the programs into CHIP8/, whatever the tool knows of them\n"
+           "  --titles      name the programs the tool knows by their titles (Br8kout.ch8),\n"
+           "                the others by their files' names\n"
            "  --check       change nothing: print what the console will list, in its order,\n"
            "                and every entry it will not list or cannot play, and why\n"
            "  --tidy        remove the hidden files of other systems (._name, .DS_Store,\n"
@@ -83,6 +85,8 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
             o.placing.schip = true;
         } else if (options && a == "--chip8") {
             o.placing.chip8 = true;
+        } else if (options && a == "--titles") {
+            o.placing.titles = true;
         } else if (options && a == "--tidy") {
             o.tidy = true;
         } else if (options && a == "--wait") {
