@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # cmake --install puts the binary, the card tool, the demo card, the desktop
-# entry, its MIME type and icons in their places under a prefix, and brings
-# the desktop's MIME and application databases up to date there, so that
-# program files are of pointchip's type and open with it at once; the
-# installed binary finds its card, and plays a program file given to it;
-# the installed card tool puts the demo card's programs on a card.
+# entry, its MIME type, icons and metainfo in their places under a prefix,
+# and brings the desktop's MIME and application databases up to date there,
+# so that program files are of pointchip's type and open with it at once;
+# the installed binary finds its card, and plays a program file given to
+# it; the installed card tool puts the demo card's programs on a card.
 # The same in Debian's games layout (BINDIR games, DATADIR share/games),
 # from a build of its own configured so.
 #   install_test.sh BUILD_DIR SOURCE_DIR
@@ -20,6 +20,7 @@ skipped=""
 check_install() {
     local prefix=$1 bindir=$2 datadir=$3
     for f in "$bindir/pointchip" "$bindir/pointchip-card" share/applications/pointchip.desktop share/mime/packages/pointchip.xml \
+             share/metainfo/io.github.pointchip.pointchip.metainfo.xml \
              "$datadir/pointchip/card/CHIP8/mazehunt.ch8" "$datadir/pointchip/card/SCHIP/scroll.ch8"; do
         [ -e "$prefix/$f" ] || fail "$f was not installed in $prefix"
     done
@@ -95,4 +96,4 @@ if [ -n "$skipped" ]; then
     echo "SKIP: $skipped"
     exit 77
 fi
-echo "PASS: installed with the card tool, its desktop entry, MIME type and icons, program files of its type and opening with it at once; the installed binary lists its demo card and plays a program given to it, the card tool puts the demo card on a card, also in Debian's games layout"
+echo "PASS: installed with the card tool, its desktop entry, MIME type, icons and metainfo, program files of its type and opening with it at once; the installed binary lists its demo card and plays a program given to it, the card tool puts the demo card on a card, also in Debian's games layout"
