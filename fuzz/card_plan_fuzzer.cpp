@@ -8,6 +8,7 @@
 //   'd' NAME \0        a folder on the card
 //   'o' NAME \0        an entry that is neither
 //   'p' BYTE NAME \0   a program given, of two bytes; BYTE its second
+//   'r' BYTE NAME \0   the same, given under a name not its file's (its title)
 //   't'                tidy: hidden files of other systems go
 //
 // The promises: nothing on the card is lost (every entry stays, under its
@@ -15,7 +16,7 @@
 // there twice, whatever its case; a program never takes a folder's place;
 // a name shortened is at most 29 bytes; programs come first, in byte order
 // of their names; a folder over the 40 entries the console lists gets no
-// program more.
+// program more; a program added under a name not its file's says the name.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -28,6 +29,7 @@
 #include "card_name.h"
 #include "listing.h"
 #include "plan.h"
+#include "quote.h"
 #include "rules.h"
 
 namespace {
@@ -61,10 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             entries.push_back(card::Entry(name(), card::Entry::FOLDER));
         } else if (kind == 'o') {
             entries.push_back(card::Entry(name(), card::Entry::OTHER));
-        } else if (kind == 'p' && i < size) {
+        } else if ((kind == 'p' || kind == 'r') && i < size) {
             unsigned char second = data[i++];
             std::string n = name();
-            given.push_back({"in/" + n, n, "CHIP8", {0x12, second}});
+            if (kind == 'p')
+                given.push_back({"in/" + n, n, "CHIP8", {0x12, second}});
+            else
+                given.push_back({"in/file" + std::to_string(given.size()), n, "CHIP8", {0x12, second}, nullptr, true});
         }
     }
     // A folder's entries have names of their own, as FAT holds them; the
@@ -116,6 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const card::Refusal& r : plan.leftOut) placed = placed || r.what == p->path;
         for (const std::string& s : plan.said) placed = placed || s.find(" already") != std::string::npos;
         require(placed);
+    }
+    for (const card::Planned& p : plan.entries) {
+        if (!p.program || !p.program->renamed) continue;
+        bool says = false;
+        for (const std::string& s : plan.said) says = says || s.find(" as " + quotedName("CHIP8/" + p.name)) != std::string::npos;
+        require(says || p.said.find("replaces") == 0);
     }
     for (const card::Entry& e : entries)
         if (e.name.size() <= LONGEST_NAME && !(tidy && card::otherSystemsFile(e.name))) listedBefore++;

@@ -47,6 +47,7 @@ dpkg-deb -c "$DEB" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort > "
 {
     printf '%s\n' usr/bin/pointchip usr/bin/pointchip-card usr/share/applications/pointchip.desktop \
         usr/share/mime/packages/pointchip.xml "usr/share/metainfo/$METAINFO" \
+        usr/share/doc/pointchip/pointchip-card-catalogue-LICENSE.md \
         usr/share/pointchip/card/CHIP8/keys.ch8 usr/share/pointchip/card/CHIP8/lights.ch8 \
         usr/share/pointchip/card/CHIP8/mazehunt.ch8 usr/share/pointchip/card/SCHIP/scroll.ch8
     for size in 32 48 64 128 256; do echo "usr/share/icons/hicolor/${size}x${size}/apps/pointchip.png"; done

@@ -61,13 +61,20 @@ TEST_F(FatImage, FoldersHoldTheirEntriesInNameOrder) {
     EXPECT_EQ(check.out,
               "CHIP8/, in the order the console lists it:\n"
               "     1  \"Mango.ch8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n"
               "     2  \"a very long name of a pr~.ch8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n"
               "     3  \"a very long name of a p~2.ch8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n"
               "     4  \"alpha.ch8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n"
               "     5  \"beta.ch8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n"
               "     6  \"zebra.ch8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n"
               "SCHIP/, in the order the console lists it:\n"
-              "     1  \"rocket.sc8\"\n");
+              "     1  \"rocket.sc8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n");
 }
 
 TEST_F(FatImage, ACopiedCardIsPutInOrderAndCheckedInItsOwnOrder) {
@@ -87,9 +94,12 @@ TEST_F(FatImage, ACopiedCardIsPutInOrderAndCheckedInItsOwnOrder) {
     EXPECT_EQ(check.out,
               "CHIP8/, in the order the console lists it:\n"
               "     1  \"zebra.ch8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n"
               "     2  \"._zebra.ch8\": a hidden file of another system: listed as a game, but it is none\n"
               "     3  \"alpha.ch8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n"
               "     4  \"mango.ch8\"\n"
+              "        unknown: not a program of the CHIP-8 database\n"
               "     5  \"Saves\": a folder: listed, but it cannot be played\n"
               "SCHIP/: not on the card; the console lists no SUPER-CHIP games from it\n");
     ToolRun sorted = runTool({"--image", img});
@@ -292,7 +302,10 @@ TEST_F(FatImage, AnImagePathIsTakenWhole) {
     ToolRun again = runTool({"--image", img, dir.path("in2")});
     EXPECT_EQ(again.status, 0) << again.err;
     ToolRun check = runTool({"--check", "--image", img});
-    EXPECT_NE(check.out.find("1  \"pong.ch8\"\n     2  \"tetris.ch8\""), std::string::npos) << check.out << check.err;
+    EXPECT_NE(check.out.find("1  \"pong.ch8\"\n        unknown: not a program of the CHIP-8 database\n"
+                             "     2  \"tetris.ch8\""),
+              std::string::npos)
+        << check.out << check.err;
     EXPECT_EQ(snapshot(dir.path("images")).size(), 1u);
 }
 
@@ -311,7 +324,9 @@ TEST_F(FatImage, OnAMountedFatFileSystem) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"Mango.ch8", "alpha.ch8", "zebra.ch8"}));
     // On a FAT mount the check's order, the folder's own, is the same.
-    EXPECT_NE(check.out.find("1  \"Mango.ch8\"\n     2  \"alpha.ch8\"\n     3  \"zebra.ch8\"\n"), std::string::npos)
+    const std::string unknown = "        unknown: not a program of the CHIP-8 database\n";
+    EXPECT_NE(check.out.find("1  \"Mango.ch8\"\n" + unknown + "     2  \"alpha.ch8\"\n" + unknown + "     3  \"zebra.ch8\"\n"),
+              std::string::npos)
         << check.out;
 }
 

@@ -49,7 +49,8 @@ std::vector<std::string> listed(const std::string& out, const std::string& folde
 TEST(CardTool, HelpAndUsage) {
     ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"CARD", "PROGRAM", "--schip", "--check", "--tidy", "--image", "--wait", "40", "29 bytes", "3584"})
+    for (const char* word : {"CARD", "PROGRAM", "--schip", "--chip8", "--titles", "--check", "--tidy", "--image", "--wait", "40",
+                             "29 bytes", "3584", "XO-CHIP"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     struct Case {
         std::vector<std::string> args;

@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include "advice.h"
 #include "listing.h"
 #include "quote.h"
 #include "rewrite.h"
@@ -8,7 +9,7 @@
 namespace card {
 
 void printListing(const std::string& folder, const std::string& heading, const std::vector<Entry>& entries,
-                  std::ostream& out, bool& good) {
+                  std::ostream& out, bool& good, const About& about) {
     std::vector<Listed> listing = consoleListing(entries);
     out << folder << "/, " << heading << ":\n";
     if (listing.empty()) out << "      (empty)\n";
@@ -18,11 +19,13 @@ void printListing(const std::string& folder, const std::string& heading, const s
         if (!l.note.empty()) out << ": " << l.note;
         out << "\n";
         if (!l.playable) good = false;
+        if (l.playable && about)
+            for (const std::string& line : about(l.entry, good)) out << "        " << line << "\n";
     }
 }
 
 bool printFolder(Store& store, const std::string& folder, const std::string& heading, std::ostream& out,
-                 bool& good, std::string& error) {
+                 bool& good, std::string& error, const About& about) {
     if (!store.hasFolder(folder)) {
         out << folder << "/: not on the card; the console lists no "
             << (folder == GAME_FOLDERS[0] ? "CHIP-8" : "SUPER-CHIP") << " games from it\n";
@@ -30,7 +33,7 @@ bool printFolder(Store& store, const std::string& folder, const std::string& hea
     }
     std::vector<Entry> entries;
     if (!store.list(folder, entries, error)) return false;
-    printListing(folder, heading, entries, out, good);
+    printListing(folder, heading, entries, out, good, about);
     return true;
 }
 
@@ -44,16 +47,28 @@ const char* notFatNote() {
 
 }  // namespace
 
-bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error) {
+bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error, const Catalogue& known) {
     good = true;
     for (const char* folder : GAME_FOLDERS) {
+        About about = [&](const Entry& entry, bool& plays) -> std::vector<std::string> {
+            std::vector<unsigned char> bytes;
+            std::string why;
+            if (!store.read(std::string(folder) + "/" + entry.name, bytes, why)) {
+                plays = false;
+                return {"cannot be read to look it up: " + why};
+            }
+            const KnownRom* rom = known.find(bytes);
+            if (!rom) return {"unknown: not a program of the CHIP-8 database"};
+            if (!runsOnPointchip(*rom)) plays = false;
+            return adviceFor(*rom);
+        };
         Leftover leftover = leftoverOf(store, folder);
         if (leftover != Leftover::NONE) {
             out << leftoverText(folder, leftover) << "\n";
             good = false;
         }
         if (!printFolder(store, folder, store.fatOrder() ? "in the order the console lists it" : "in this folder's order",
-                         out, good, error))
+                         out, good, error, about))
             return false;
     }
     if (!store.fatOrder()) out << notFatNote() << "\n";

@@ -2,29 +2,39 @@
 #ifndef POINTCHIP_CARD_CHECK_H
 #define POINTCHIP_CARD_CHECK_H
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "store.h"
 
 namespace card {
 
 // Prints each game folder's entries in the order the console lists them,
 // with every entry it will not list or cannot play and why, and what runs
-// that were cut off left; `good` tells whether all is listed and plays.
-// False with `error` when a folder cannot be read.
-bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error);
+// that were cut off left; under each program the console plays, what
+// `known` knows of it (adviceFor), or that it does not know it. `good` tells
+// whether all is listed and plays. False with `error` when a folder cannot
+// be read.
+bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error,
+                const Catalogue& known = builtInCatalogue());
 
-// Prints a folder's entries, in this order, as the console lists them;
-// `good` is cleared where an entry is not listed or cannot be played.
+// Lines printed under an entry the console plays, with `good` cleared
+// where it will not play after all.
+using About = std::function<std::vector<std::string>(const Entry& entry, bool& good)>;
+
+// Prints a folder's entries, in this order, as the console lists them,
+// with `about`'s lines under each it plays; `good` is cleared where an entry
+// is not listed or cannot be played.
 void printListing(const std::string& folder, const std::string& heading, const std::vector<Entry>& entries,
-                  std::ostream& out, bool& good);
+                  std::ostream& out, bool& good, const About& about = nullptr);
 
 // Prints one folder's listing; `good` is cleared where an entry is not
 // listed or cannot be played. False with `error` when it cannot be read.
 bool printFolder(Store& store, const std::string& folder, const std::string& heading, std::ostream& out,
-                 bool& good, std::string& error);
+                 bool& good, std::string& error, const About& about = nullptr);
 
 }  // namespace card
 

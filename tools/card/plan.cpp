@@ -70,7 +70,8 @@ FolderPlan planFolder(const std::string& folder, bool exists, const std::vector<
                                   onCard(old->name) + " away"});
                 continue;
             }
-            said = old == plan.entries.end() ? "adds " + shown : "replaces " + onCard(old->name) + " with " + shown;
+            said = old == plan.entries.end() ? "adds " + shown + (p->renamed ? " as " + onCard(name) : "")
+                                             : "replaces " + onCard(old->name) + " with " + shown;
             grows = old == plan.entries.end() || !listedName(*old);
             if (old != plan.entries.end()) plan.entries.erase(old);
         } else {

@@ -24,9 +24,10 @@ std::string lastName(const std::string& path) {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-// Reads one program file; "" or why it cannot go on a card.
-std::string readProgram(Program& p) {
-    std::string fault = cardNameFault(p.name);
+// Reads one program file; "" or why it cannot go on a card. Its name is
+// tried first where it is the name it will have.
+std::string readProgram(Program& p, bool tryName) {
+    std::string fault = tryName ? cardNameFault(p.name) : "";
     if (!fault.empty()) return fault;
     // Opened without blocking, so that a FIFO cannot hold the tool up.
     int fd = open(p.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -81,15 +82,23 @@ std::vector<std::string> namesIn(const std::string& folder, std::string& error) 
 }
 
 struct Collector {
-    bool schip;
+    const Placing& placing;
+    const Catalogue& known;
     Collected got;
 
     void file(const std::string& path, const std::string& folder) {
         Program p;
         p.path = path;
         p.name = lastName(path);
-        p.folder = folder.empty() ? (schip || superChipFileName(p.name) ? "SCHIP" : "CHIP8") : folder;
-        std::string why = readProgram(p);
+        std::string why = readProgram(p, !placing.titles);
+        if (why.empty()) {
+            p.known = known.find(p.bytes);
+            Placed placed = placeProgram(p.name, folder, p.known, placing);
+            p.renamed = placed.name != p.name;
+            p.folder = placed.folder;
+            p.name = placed.name;
+            why = placed.why.empty() ? cardNameFault(p.name) : placed.why;
+        }
         if (why.empty())
             got.programs.push_back(p);
         else
@@ -132,8 +141,8 @@ struct Collector {
 
 }  // namespace
 
-Collected collectPrograms(const std::vector<std::string>& paths, bool schip) {
-    Collector c{schip, {}};
+Collected collectPrograms(const std::vector<std::string>& paths, const Placing& placing, const Catalogue& known) {
+    Collector c{placing, known, {}};
     for (const std::string& path : paths) c.given(path);
 
     // One name once in a folder, as FAT holds names: the same program given

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
+#include "placement.h"
+
 namespace card {
 
 struct Program {
@@ -14,6 +17,8 @@ struct Program {
     std::string name;    // its file name
     std::string folder;  // the game folder it goes into: CHIP8 or SCHIP
     std::vector<unsigned char> bytes;
+    const KnownRom* known = nullptr;  // what the catalogue knows of its bytes
+    bool renamed = false;             // its name is not its file's (but its title)
 };
 
 // Something left out, and why.
@@ -28,10 +33,13 @@ struct Collected {
     std::vector<Refusal> skipped;   // hidden files of other systems in folders given
 };
 
-// Reads the programs named by `paths`. A program goes into SCHIP/ when
-// `schip` is set or its name ends in ".sc8", else into CHIP8/; a card's
-// programs go into the folders they are in.
-Collected collectPrograms(const std::vector<std::string>& paths, bool schip);
+// Reads the programs named by `paths` and places them (placeProgram), by
+// what `known` knows of their bytes: a program the catalogue knows goes into
+// the folder of its platform, or is refused when pointchip runs none of its
+// platforms; the others into the folders they are in on a card given, else
+// into SCHIP/ with --schip or a name ending in ".sc8", else into CHIP8/.
+Collected collectPrograms(const std::vector<std::string>& paths, const Placing& placing,
+                          const Catalogue& known = builtInCatalogue());
 
 }  // namespace card
 

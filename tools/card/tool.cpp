@@ -26,10 +26,16 @@ const char* cardUsage() {
            "\n"
            "  CARD          the card's root: a mounted SD card or USB stick, or any folder\n"
            "  PROGRAM       a program file, or a folder of them; a folder holding CHIP8/ or\n"
-           "                SCHIP/ is a card, and their programs go into the same folders\n"
-           "  --schip       put the programs into SCHIP/ (a .sc8 file goes there anyway)\n"
+           "                SCHIP/ is a card, and the programs the tool does not know go\n"
+           "                into the same folders\n"
+           "  --schip       put the programs the tool does not know into SCHIP/ (a .sc8\n"
+           "                file goes there anyway)\n"
+           "  --chip8       put the programs into CHIP8/, whatever the tool knows of them\n"
+           "  --titles      name the programs the tool knows by their titles (Br8kout.ch8),\n"
+           "                the others by their files' names\n"
            "  --check       change nothing: print what the console will list, in its order,\n"
-           "                and every entry it will not list or cannot play, and why\n"
+           "                and every entry it will not list or cannot play, and why; and\n"
+           "                what the tool knows of each program (its pace, keys, quirks)\n"
            "  --tidy        remove the hidden files of other systems (._name, .DS_Store,\n"
            "                Thumbs.db, ...) from CHIP8/ and SCHIP/, where they are listed\n"
            "  --image FILE  the card is a FAT image file, written with mtools; a FILE that\n"
@@ -46,6 +52,11 @@ const char* cardUsage() {
            "as it was or as it was to be; the next run finishes or undoes it. One run at\n"
            "a time on a card: a second one waits for the first, then reads the card anew.\n"
            "\n"
+           "The tool knows the programs of the CHIP-8 database (MIT licence) by their\n"
+           "bytes: those of SUPER-CHIP go into SCHIP/, those of CHIP-8 into CHIP8/, and\n"
+           "one for a machine pointchip does not have (XO-CHIP, MEGA-CHIP, CHIP-8X, the\n"
+           "COSMAC VIP's own code) is left out, saying so.\n"
+           "\n"
            "Exit status: 0 done; 1 done, but something was left out or a folder could not\n"
            "be written (--check: something will not be listed or played); 2 nothing done.\n";
 }
@@ -55,7 +66,8 @@ namespace {
 struct Options {
     std::string card, image;
     std::vector<std::string> programs;
-    bool check = false, schip = false, tidy = false, help = false;
+    bool check = false, tidy = false, help = false;
+    Placing placing;
     int wait = LOCK_WAIT;
 };
 
@@ -71,7 +83,11 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
         } else if (options && a == "--check") {
             o.check = true;
         } else if (options && a == "--schip") {
-            o.schip = true;
+            o.placing.schip = true;
+        } else if (options && a == "--chip8") {
+            o.placing.chip8 = true;
+        } else if (options && a == "--titles") {
+            o.placing.titles = true;
         } else if (options && a == "--tidy") {
             o.tidy = true;
         } else if (options && a == "--wait") {
@@ -96,6 +112,10 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
         }
     }
     if (o.help) return true;
+    if (o.placing.schip && o.placing.chip8) {
+        error = "--schip and --chip8 say two folders: give one of them";
+        return false;
+    }
     if (o.image.empty()) {
         if (positional.empty()) {
             error = "no card given: give the card's root folder (or --image FILE)";
@@ -128,7 +148,7 @@ long long bytesOf(const FolderPlan& plan, long long cluster) {
 
 }  // namespace
 
-int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Catalogue& known) {
     Options o;
     std::string error;
     if (!parse(args, o, error)) {
@@ -149,14 +169,14 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!warning.empty()) err << "pointchip-card: warning: " << warning << "\n";
     if (o.check) {
         bool good = true;
-        if (!printCheck(*store, out, good, error)) {
+        if (!printCheck(*store, out, good, error, known)) {
             err << "pointchip-card: " << error << "\n";
             return NOTHING;
         }
         return good ? DONE : PARTLY;
     }
 
-    Collected given = collectPrograms(o.programs, o.schip);
+    Collected given = collectPrograms(o.programs, o.placing, known);
     // What this card cannot take, as FAT names go on it.
     std::vector<Program> taken;
     for (Program& p : given.programs) {

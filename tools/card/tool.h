@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
+
 namespace card {
 
 // Exit statuses: all done; done, but some programs were left out or a
 // folder could not be written; nothing done.
 enum { DONE = 0, PARTLY = 1, NOTHING = 2 };
 
-// Runs the tool with the arguments after the program's name.
-int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs the tool with the arguments after the program's name, knowing the
+// programs of `known`.
+int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const Catalogue& known = builtInCatalogue());
 
 const char* cardUsage();
 
