@@ -237,11 +237,13 @@ TEST_F(Outputs, ASignalAtOnceLeavesTheOldFileAsItWas) {
         const std::string fill(4096, 'x');
         while (::write(fds[1], fill.data(), fill.size()) > 0) {
         }
+        const ChildProgram program(POINTCHIP_BINARY, {"--headless", "--frames", "5", "--card", bad.root, "--trace", trace},
+                                   false);
         pid_t pid = fork();
         if (pid == 0) {
             dup2(fds[1], 2);
             fcntl(2, F_SETFL, 0);
-            execProgram(POINTCHIP_BINARY, {"--headless", "--frames", "5", "--card", bad.root, "--trace", trace}, false);
+            program.exec();
         }
         // The trace's new file is there: the program has begun it.
         for (int i = 0; i < 250 && hiddenNames(card.root).empty(); i++) std::this_thread::sleep_for(20ms);

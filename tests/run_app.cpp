@@ -30,18 +30,15 @@ AppRun runAs(const std::vector<std::string>& args, const std::function<void(pid_
              bool unprivileged, long fileBytes = -1) {
     AppRun run;
     std::string errPath = tempPath("stderr"), outPath = tempPath("stdout");
+    std::vector<std::string> unset;
+    if (noDisplay) unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
+    const ChildProgram program(POINTCHIP_BINARY, args, unprivileged, unset);
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 2);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
-        if (noDisplay) {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("SDL_VIDEODRIVER");
-            unsetenv("XDG_RUNTIME_DIR");
-        }
         if (fileBytes >= 0) {
             // A write past the limit fails with EFBIG, as one onto a full
             // disk fails, instead of ending the program.
@@ -49,7 +46,7 @@ AppRun runAs(const std::vector<std::string>& args, const std::function<void(pid_
             struct rlimit limit = {(rlim_t)fileBytes, (rlim_t)fileBytes};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        execProgram(POINTCHIP_BINARY, args, unprivileged);
+        program.exec();
     }
     if (during && pid > 0) during(pid);
     int status = 0;

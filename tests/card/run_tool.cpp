@@ -21,14 +21,14 @@ StartedTool startTool(const std::vector<std::string>& args, const std::vector<st
     StartedTool started;
     started.outPath = base + "-stdout";
     started.errPath = base + "-stderr";
+    const ChildProgram program(POINTCHIP_CARD_BINARY, args, unprivileged, {}, env);
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        execProgram(POINTCHIP_CARD_BINARY, args, unprivileged);
+        program.exec();
     }
     started.pid = pid;
     return started;
