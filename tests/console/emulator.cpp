@@ -482,25 +482,30 @@ Picture Emulator::waitFor(const std::function<bool(const Picture&)>& done, doubl
     }
 }
 
-void Emulator::hold(Button b) {
+void Emulator::key(unsigned long sym, bool down) {
     Display* d = (Display*)display;
     if (!d) return;
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, keyOf(b)), True, 0);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down ? True : False, 0);
     XFlush(d);
+}
+
+void Emulator::tap(unsigned long sym) {
+    key(sym, true);
+    sleepSeconds(0.1);
+    key(sym, false);
+    sleepSeconds(0.1);
+}
+
+void Emulator::hold(Button b) {
+    key(keyOf(b), true);
 }
 
 void Emulator::release(Button b) {
-    Display* d = (Display*)display;
-    if (!d) return;
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, keyOf(b)), False, 0);
-    XFlush(d);
+    key(keyOf(b), false);
 }
 
 void Emulator::press(Button b) {
-    hold(b);
-    sleepSeconds(0.1);
-    release(b);
-    sleepSeconds(0.1);
+    tap(keyOf(b));
 }
 
 void Emulator::press(const std::vector<Button>& buttons) {
@@ -508,24 +513,15 @@ void Emulator::press(const std::vector<Button>& buttons) {
 }
 
 void Emulator::hold(Pad p) {
-    Display* d = (Display*)display;
-    if (!d) return;
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, padKey(p).sym), True, 0);
-    XFlush(d);
+    key(padKey(p).sym, true);
 }
 
 void Emulator::release(Pad p) {
-    Display* d = (Display*)display;
-    if (!d) return;
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, padKey(p).sym), False, 0);
-    XFlush(d);
+    key(padKey(p).sym, false);
 }
 
 void Emulator::press(Pad p) {
-    hold(p);
-    sleepSeconds(0.1);
-    release(p);
-    sleepSeconds(0.1);
+    tap(padKey(p).sym);
 }
 
 void Emulator::press(const std::vector<Pad>& pads) {

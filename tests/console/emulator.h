@@ -132,6 +132,10 @@ private:
     bool startDisplay();
     bool findWindow(double seconds);
     void stop();
+    // A key of the keyboard (an X key symbol) pressed or let go; tapped:
+    // held a tenth of a second, then released for as long.
+    void key(unsigned long sym, bool down);
+    void tap(unsigned long sym);
 
     std::string dir, image;
     pid_t xvfb = -1, emulator = -1;
