@@ -1,9 +1,11 @@
-// The console's bridges for the video interface, the buttons, the way out
-// and the card's mount, built on the host against a model of the console
-// (wii_bridge/): the way out taken once, the picture black and the remote's
-// driver stopped before the program leaves; the PAL 50 Hz mode change made
-// in black; a frame shown only once its copy is done; the mount waiting a
-// bounded time for the device the program was started from.
+// The console's bridges for the video interface, the buttons, the way out,
+// the card's mount and the other controllers, built on the host against a
+// model of the console (wii_bridge/): the way out taken once, the picture
+// black and the remote's driver stopped before the program leaves; the PAL
+// 50 Hz mode change made in black; a frame shown only once its copy is done;
+// the mount waiting a bounded time for the device the program was started
+// from; the other controllers read through their drivers as the remote's
+// buttons.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/iosupport.h>
@@ -25,6 +27,11 @@
 
 extern "C" void __wrap_exit(int status);
 extern "C" bool __wrap_fatInitDefault(void);
+extern "C" s32 __wrap_WPAD_Init(void);
+extern "C" s32 __wrap_WPAD_ScanPads(void);
+extern "C" u32 __wrap_WPAD_ButtonsHeld(int chan);
+extern "C" u32 __wrap_WPAD_ButtonsDown(int chan);
+extern "C" u32 __wrap_WPAD_ButtonsUp(int chan);
 
 namespace {
 
@@ -346,6 +353,97 @@ TEST(Mount, ThePowerButtonEndsTheWait) {
     });
     EXPECT_EQ(o.how, "powered off");
     EXPECT_EQ(o.retraces, 21) << "the wait the press came in, then the way out's own";
+}
+
+// The remote's driver starts the GameCube controllers' with it, and every
+// scan of the remote's scans theirs.
+TEST(Controllers, TheirDriverStartsAndScansWithTheRemotes) {
+    Outcome o = run([] {
+        __wrap_WPAD_Init();
+        __wrap_WPAD_ScanPads();
+        __wrap_WPAD_ScanPads();
+        return std::string();
+    });
+    EXPECT_EQ(o.calls, (std::vector<std::string>{"WPAD_Init", "PAD_Init", "WPAD_ScanPads", "PAD_ScanPads",
+                                                 "WPAD_ScanPads", "PAD_ScanPads"}));
+}
+
+// What the first remote's buttons are after a scan, read as the system
+// reads them, from the drivers' records: an extension's only when the last
+// report carried it, a GameCube controller's last reading also when a scan
+// finds none. The other channels are the driver's own.
+TEST(Controllers, TheirButtonsAreTheFirstRemotes) {
+    auto nunchukStick = [](ubyte x, ubyte y) {
+        expansion_t e = {};
+        e.type = WPAD_EXP_NUNCHUK;
+        e.nunchuk.js = joystick_t{{0xE0, 0xE0}, {0x20, 0x20}, {0x80, 0x80}, {x, y}};
+        return e;
+    };
+    expansion_t classic = {};
+    classic.type = WPAD_EXP_CLASSIC;
+    classic.classic.ljs = joystick_t{{64, 64}, {0, 0}, {32, 32}, {32, 32}};
+    struct Case {
+        const char* what;
+        std::function<void(console::Model&)> set;
+        u32 held, down;  // after the first scan, in the remote's half
+        u32 heldAfterSecond;
+    } cases[] = {
+        {"the remote alone", [](console::Model& m) { m.remoteHeld[0] = WPAD_BUTTON_A | WPAD_BUTTON_UP; },
+         WPAD_BUTTON_A | WPAD_BUTTON_UP, WPAD_BUTTON_A | WPAD_BUTTON_UP, WPAD_BUTTON_A | WPAD_BUTTON_UP},
+        {"a Classic Controller's a and HOME",
+         [&](console::Model& m) {
+             m.remoteHeld[0] = WPAD_CLASSIC_BUTTON_A | WPAD_CLASSIC_BUTTON_HOME;
+             m.expansion = classic;
+             m.expansionPresent = true;
+         },
+         WPAD_BUTTON_A | WPAD_BUTTON_HOME, WPAD_BUTTON_A | WPAD_BUTTON_HOME, WPAD_BUTTON_A | WPAD_BUTTON_HOME},
+        {"a Nunchuk's C and its stick up",
+         [&](console::Model& m) {
+             m.remoteHeld[0] = WPAD_NUNCHUK_BUTTON_C;
+             m.expansion = nunchukStick(0x80, 0xFF);
+             m.expansionPresent = true;
+         },
+         WPAD_BUTTON_1 | WPAD_BUTTON_UP, WPAD_BUTTON_1 | WPAD_BUTTON_UP, WPAD_BUTTON_1 | WPAD_BUTTON_UP},
+        {"a Nunchuk's record left from an earlier report",
+         [&](console::Model& m) {
+             m.expansion = nunchukStick(0xFF, 0x80);
+             m.expansionPresent = false;
+         },
+         0, 0, 0},
+        {"a GameCube controller's X and its stick left, kept while a scan finds no new reading",
+         [](console::Model& m) {
+             m.padButtons = PAD_BUTTON_X;
+             m.padX = -100;
+         },
+         WPAD_BUTTON_1 | WPAD_BUTTON_LEFT, WPAD_BUTTON_1 | WPAD_BUTTON_LEFT, WPAD_BUTTON_1 | WPAD_BUTTON_LEFT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome o = run([&] {
+            c.set(model());
+            __wrap_WPAD_Init();
+            __wrap_WPAD_ScanPads();
+            u32 held = __wrap_WPAD_ButtonsHeld(0) & 0xFFFF, down = __wrap_WPAD_ButtonsDown(0) & 0xFFFF;
+            model().padReading = false;
+            __wrap_WPAD_ScanPads();
+            u32 second = __wrap_WPAD_ButtonsHeld(0) & 0xFFFF, secondDown = __wrap_WPAD_ButtonsDown(0);
+            return std::to_string(held) + " " + std::to_string(down) + " " + std::to_string(second) + " " +
+                   std::to_string(secondDown);
+        });
+        EXPECT_EQ(o.result, std::to_string(c.held) + " " + std::to_string(c.down) + " " +
+                                std::to_string(c.heldAfterSecond) + " 0");
+    }
+
+    Outcome other = run([] {
+        model().remoteHeld[1] = WPAD_BUTTON_B;
+        model().padButtons = PAD_BUTTON_A;
+        __wrap_WPAD_Init();
+        __wrap_WPAD_ScanPads();
+        return std::to_string(__wrap_WPAD_ButtonsHeld(1)) + " " + std::to_string(__wrap_WPAD_ButtonsDown(1)) + " " +
+               std::to_string(__wrap_WPAD_ButtonsUp(1));
+    });
+    EXPECT_EQ(other.result, std::to_string(WPAD_BUTTON_B) + " " + std::to_string(0x10000001u) + " " +
+                                std::to_string(0x20000001u));
 }
 
 }  // namespace

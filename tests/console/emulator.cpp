@@ -170,6 +170,52 @@ void setIni(std::string& text, const std::string& section, const std::string& ke
     text.insert(start, key + " = " + value + "\n");
 }
 
+// The GameCube controller's buttons, on keys the remote's mapping leaves free.
+struct PadKey {
+    Pad pad;
+    const char* key;  // the key, as the emulator's settings name it
+    KeySym sym;
+};
+const PadKey PAD_KEYS[] = {
+    {Pad::A, "F", XK_f},          {Pad::B, "G", XK_g},          {Pad::X, "H", XK_h},
+    {Pad::Y, "J", XK_j},          {Pad::Z, "L", XK_l},          {Pad::L, "V", XK_v},
+    {Pad::R, "B", XK_b},          {Pad::Start, "U", XK_u},      {Pad::Up, "I", XK_i},
+    {Pad::Down, "O", XK_o},       {Pad::Left, "P", XK_p},       {Pad::Right, "R", XK_r},
+    {Pad::StickUp, "W", XK_w},    {Pad::StickDown, "S", XK_s},  {Pad::StickLeft, "A", XK_a},
+    {Pad::StickRight, "C", XK_c}, {Pad::Half, "Shift_L", XK_Shift_L},
+};
+
+const PadKey& padKey(Pad p) {
+    for (const PadKey& k : PAD_KEYS)
+        if (k.pad == p) return k;
+    return PAD_KEYS[0];
+}
+
+// The GameCube controller's controls in the emulator's settings, and the
+// buttons they are bound to.
+struct Binding {
+    const char* control;
+    Pad pad;
+};
+const Binding GAMECUBE[] = {
+    {"Buttons/A", Pad::A},           {"Buttons/B", Pad::B},
+    {"Buttons/X", Pad::X},           {"Buttons/Y", Pad::Y},
+    {"Buttons/Z", Pad::Z},           {"Buttons/Start", Pad::Start},
+    {"Triggers/L", Pad::L},          {"Triggers/R", Pad::R},
+    {"D-Pad/Up", Pad::Up},           {"D-Pad/Down", Pad::Down},
+    {"D-Pad/Left", Pad::Left},       {"D-Pad/Right", Pad::Right},
+    {"Main Stick/Up", Pad::StickUp}, {"Main Stick/Down", Pad::StickDown},
+    {"Main Stick/Left", Pad::StickLeft}, {"Main Stick/Right", Pad::StickRight},
+    {"Main Stick/Modifier", Pad::Half},
+};
+
+// The GameCube controller's settings, its buttons bound to their keys.
+std::string gamecubePad() {
+    std::string pad = "[GCPad1]\nDevice = XInput2/0/Virtual core pointer\nMain Stick/Modifier/Range = 50.0\n";
+    for (const Binding& b : GAMECUBE) pad += std::string(b.control) + " = " + padKey(b.pad).key + "\n";
+    return pad;
+}
+
 const char* truth(bool b) { return b ? "True" : "False"; }
 
 // A setting's number as the emulator reads it: "0.1", "1".
@@ -215,6 +261,7 @@ std::string Setup::describe() const {
     s += copyFilter ? ", copy filter shown" : ", copy filter hidden";
     s += ", " + renderer + ", no on-screen messages";
     if (clock != 1) s += ", processor at " + number(clock) + " of its clock";
+    if (gamecube) s += ", a GameCube controller in port 1";
     if (!sdImage.empty()) s += ", SD image " + sdImage;
     return s;
 }
@@ -232,6 +279,9 @@ std::vector<std::string> Setup::options() const {
     set("Dolphin.Interface.OnScreenDisplayMessages", "False");
     set("Dolphin.Core.OverclockEnable", truth(clock != 1));
     set("Dolphin.Core.Overclock", number(clock));
+    // A GameCube controller in port 1 only when the set-up has one (6 is the
+    // emulator's standard controller, 0 none).
+    set("Dolphin.Core.SIDevice0", gamecube ? "6" : "0");
     o.push_back("-v");
     o.push_back(renderer);
     return o;
@@ -360,9 +410,15 @@ bool Emulator::boot(const std::string& card, const Setup& setup) {
         // The emulator takes its video settings from this file only, not
         // from its command line.
         if (name == "GFX.ini") setIni(text, "Enhancements", "DisableCopyFilter", truth(!setup.copyFilter));
+        // No extension on the remote, and no MotionPlus.
+        if (name == "WiimoteNew.ini") {
+            setIni(text, "Wiimote1", "Extension", "None");
+            setIni(text, "Wiimote1", "Extension/Attach MotionPlus", "False");
+        }
         std::ofstream(user + "/Config/" + name) << text;
     }
     std::ofstream(user + "/Config/Logger.ini") << LOGGER;
+    if (setup.gamecube) std::ofstream(user + "/Config/GCPadNew.ini") << gamecubePad();
     if (!startDisplay()) return false;
     // The set-up, every setting of it, for this run.
     std::vector<std::string> args = {emulatorProgram(), "-u", user, "-b"};
@@ -426,29 +482,50 @@ Picture Emulator::waitFor(const std::function<bool(const Picture&)>& done, doubl
     }
 }
 
-void Emulator::hold(Button b) {
+void Emulator::key(unsigned long sym, bool down) {
     Display* d = (Display*)display;
     if (!d) return;
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, keyOf(b)), True, 0);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down ? True : False, 0);
     XFlush(d);
+}
+
+void Emulator::tap(unsigned long sym) {
+    key(sym, true);
+    sleepSeconds(0.1);
+    key(sym, false);
+    sleepSeconds(0.1);
+}
+
+void Emulator::hold(Button b) {
+    key(keyOf(b), true);
 }
 
 void Emulator::release(Button b) {
-    Display* d = (Display*)display;
-    if (!d) return;
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, keyOf(b)), False, 0);
-    XFlush(d);
+    key(keyOf(b), false);
 }
 
 void Emulator::press(Button b) {
-    hold(b);
-    sleepSeconds(0.1);
-    release(b);
-    sleepSeconds(0.1);
+    tap(keyOf(b));
 }
 
 void Emulator::press(const std::vector<Button>& buttons) {
     for (Button b : buttons) press(b);
+}
+
+void Emulator::hold(Pad p) {
+    key(padKey(p).sym, true);
+}
+
+void Emulator::release(Pad p) {
+    key(padKey(p).sym, false);
+}
+
+void Emulator::press(Pad p) {
+    tap(padKey(p).sym);
+}
+
+void Emulator::press(const std::vector<Pad>& pads) {
+    for (Pad p : pads) press(p);
 }
 
 void Emulator::movePointer(int x, int y) {

@@ -24,6 +24,11 @@ struct Picture {
 // Wii Remote buttons as the emulator's keyboard mapping has them.
 enum class Button { A, B, One, Two, Minus, Plus, Home, Up, Down, Left, Right };
 
+// A button of the GameCube controller in port 1, where the set-up has one
+// (a direction of the control stick pushed all the way; Half, while held,
+// pushes the stick only half as far).
+enum class Pad { A, B, X, Y, Z, L, R, Start, Up, Down, Left, Right, StickUp, StickDown, StickLeft, StickRight, Half };
+
 // The console and television a boot is made with, every setting stated (on
 // the emulator's command line, the copy filter in its video settings):
 // nothing is left to the emulator's default system settings or to the
@@ -50,6 +55,9 @@ struct Setup {
     // 0.1 a frame's work takes ten times as long, while the retraces keep
     // their pace.
     double clock = 1;
+    // A GameCube controller in port 1, its buttons bound to keys of their
+    // own; else none.
+    bool gamecube = false;
 
     // For messages: "NTSC interlaced, 4:3, copy filter shown, OGL".
     std::string describe() const;
@@ -93,6 +101,11 @@ public:
     // Held for a tenth of a second, then released for as long.
     void press(Button b);
     void press(const std::vector<Button>& buttons);
+    // The same for the GameCube controller's.
+    void hold(Pad p);
+    void release(Pad p);
+    void press(Pad p);
+    void press(const std::vector<Pad>& pads);
     // The mouse at (x, y) of the render window, moved as a pointer device.
     void movePointer(int x, int y);
     // The render window's title, where the emulator shows its own speed.
@@ -119,6 +132,10 @@ private:
     bool startDisplay();
     bool findWindow(double seconds);
     void stop();
+    // A key of the keyboard (an X key symbol) pressed or let go; tapped:
+    // held a tenth of a second, then released for as long.
+    void key(unsigned long sym, bool down);
+    void tap(unsigned long sym);
 
     std::string dir, image;
     pid_t xvfb = -1, emulator = -1;

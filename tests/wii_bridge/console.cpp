@@ -143,6 +143,71 @@ void WPAD_SetPowerButtonCallback(WPADShutdownCallback cb) {
     state.remotePower = cb;
 }
 
+// The remote's driver as the bridge finds it under the names the linker
+// gives the driver's own calls on the console.
+s32 __real_WPAD_Init(void) {
+    note("WPAD_Init");
+    return 0;
+}
+
+s32 __real_WPAD_ScanPads(void) {
+    note("WPAD_ScanPads");
+    return 0;
+}
+
+u32 __real_WPAD_ButtonsHeld(int chan) {
+    return state.remoteHeld[chan & 3];
+}
+
+u32 __real_WPAD_ButtonsDown(int chan) {
+    return 0x10000000u | (u32)chan;
+}
+
+u32 __real_WPAD_ButtonsUp(int chan) {
+    return 0x20000000u | (u32)chan;
+}
+
+WPADData* WPAD_Data(int chan) {
+    static WPADData data[4];
+    data[chan & 3] = {};
+    data[chan & 3].btns_h = state.remoteHeld[chan & 3];
+    data[chan & 3].data_present = WPAD_DATA_BUTTONS | (state.expansionPresent && chan == 0 ? WPAD_DATA_EXPANSION : 0);
+    if (chan == 0) data[0].exp = state.expansion;
+    return &data[chan & 3];
+}
+
+// The GameCube controllers' driver.
+namespace {
+u16 padHeld = 0;
+s8 padStickX = 0, padStickY = 0;
+}  // namespace
+
+u32 PAD_Init(void) {
+    note("PAD_Init");
+    return 1;
+}
+
+u32 PAD_ScanPads(void) {
+    note("PAD_ScanPads");
+    if (!state.padReading) return 0;
+    padHeld = state.padButtons;
+    padStickX = state.padX;
+    padStickY = state.padY;
+    return 1;
+}
+
+u16 PAD_ButtonsHeld(int) {
+    return padHeld;
+}
+
+s8 PAD_StickX(int) {
+    return padStickX;
+}
+
+s8 PAD_StickY(int) {
+    return padStickY;
+}
+
 void WPAD_Shutdown(void) {
     note("WPAD_Shutdown");
     state.remoteDriver = false;

@@ -43,6 +43,19 @@ struct Model {
     WPADShutdownCallback remotePower = nullptr;
     bool remoteDriver = true;
 
+    // The first remote's driver, and the GameCube controllers': what a scan
+    // takes in. The remote's held buttons on each channel (an extension's
+    // in the upper half), the extension's record of the last report and
+    // whether that report carried it; the GameCube controller in port 1, and
+    // whether a scan finds a new reading of it (a scan soon after another
+    // finds none, and the driver keeps the last).
+    u32 remoteHeld[4] = {0, 0, 0, 0};
+    bool expansionPresent = false;
+    expansion_t expansion = {};
+    bool padReading = true;
+    u16 padButtons = 0;
+    s8 padX = 0, padY = 0;
+
     // The card's devices: the SD card's is there or not; the USB stick's is
     // mounted from the `usbReadyAt`-th attempt on (0: never).
     bool sdCard = true;

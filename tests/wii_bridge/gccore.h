@@ -1,13 +1,14 @@
 // A stand-in for the console's system library, as much of it as the
-// console's bridges for the video interface, the buttons, the way out and
-// the card's mount use (the video mode, the frame presented, buttons.cpp,
-// leaving.cpp, mount.cpp), for building them on the host against the model
-// of the console in console.h.
+// console's bridges for the video interface, the buttons, the way out, the
+// card's mount and the other controllers use (the video mode, the frame
+// presented, buttons.cpp, leaving.cpp, mount.cpp, controllers.cpp), for
+// building them on the host against the model of the console in console.h.
 #ifndef POINTCHIP_TESTS_WII_BRIDGE_GCCORE_H
 #define POINTCHIP_TESTS_WII_BRIDGE_GCCORE_H
 
 #include <stdint.h>
 
+typedef int8_t s8;
 typedef uint8_t u8;
 typedef uint16_t u16;
 typedef uint32_t u32;
@@ -83,6 +84,26 @@ void GX_SetFieldMode(u8 field_mode, u8 half_aspect_ratio);
 void GX_LoadProjectionMtx(Mtx44 mt, u8 type);
 void GX_SetViewport(f32 xOrig, f32 yOrig, f32 wd, f32 ht, f32 nearZ, f32 farZ);
 void guOrtho(Mtx44 mt, f32 t, f32 b, f32 l, f32 r, f32 n, f32 f);
+
+// The GameCube controllers' driver.
+#define PAD_CHAN0 0
+#define PAD_BUTTON_LEFT 0x0001
+#define PAD_BUTTON_RIGHT 0x0002
+#define PAD_BUTTON_DOWN 0x0004
+#define PAD_BUTTON_UP 0x0008
+#define PAD_TRIGGER_Z 0x0010
+#define PAD_TRIGGER_R 0x0020
+#define PAD_TRIGGER_L 0x0040
+#define PAD_BUTTON_A 0x0100
+#define PAD_BUTTON_B 0x0200
+#define PAD_BUTTON_X 0x0400
+#define PAD_BUTTON_Y 0x0800
+#define PAD_BUTTON_START 0x1000
+u32 PAD_Init(void);
+u32 PAD_ScanPads(void);
+u16 PAD_ButtonsHeld(int pad);
+s8 PAD_StickX(int pad);
+s8 PAD_StickY(int pad);
 }
 
 #endif

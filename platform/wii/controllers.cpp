@@ -1,0 +1,110 @@
+// Every controller a player may hold, as the first Wii Remote: the system
+// asks its driver for the first remote's buttons only, and the driver's
+// calls are bound here by the linker (--wrap=WPAD_Init and the scan and
+// button calls), so that a Classic Controller (or a Wii U Pro Controller)
+// or a Nunchuk on that remote, and a GameCube controller in port 1, press
+// the remote's buttons (fold.h has which stands for which). The remote
+// alone reports what it always did; the pointer stays the remote's. Each
+// scan of the remote's driver scans the GameCube controllers' too, and the
+// newly pressed and let go buttons are those of the folded buttons from one
+// scan to the next.
+#include <gccore.h>
+#include <wiiuse/wpad.h>
+
+#include "fold.h"
+
+extern "C" {
+s32 __real_WPAD_Init(void);
+s32 __real_WPAD_ScanPads(void);
+u32 __real_WPAD_ButtonsHeld(int chan);
+u32 __real_WPAD_ButtonsDown(int chan);
+u32 __real_WPAD_ButtonsUp(int chan);
+s32 __wrap_WPAD_Init(void);
+s32 __wrap_WPAD_ScanPads(void);
+u32 __wrap_WPAD_ButtonsHeld(int chan);
+u32 __wrap_WPAD_ButtonsDown(int chan);
+u32 __wrap_WPAD_ButtonsUp(int chan);
+}
+
+// The folding knows the drivers' buttons by their values.
+static_assert(REMOTE_2 == WPAD_BUTTON_2 && REMOTE_1 == WPAD_BUTTON_1 && REMOTE_B == WPAD_BUTTON_B &&
+              REMOTE_A == WPAD_BUTTON_A && REMOTE_MINUS == WPAD_BUTTON_MINUS && REMOTE_HOME == WPAD_BUTTON_HOME &&
+              REMOTE_LEFT == WPAD_BUTTON_LEFT && REMOTE_RIGHT == WPAD_BUTTON_RIGHT &&
+              REMOTE_DOWN == WPAD_BUTTON_DOWN && REMOTE_UP == WPAD_BUTTON_UP && REMOTE_PLUS == WPAD_BUTTON_PLUS);
+static_assert(CLASSIC_UP == WPAD_CLASSIC_BUTTON_UP && CLASSIC_LEFT == WPAD_CLASSIC_BUTTON_LEFT &&
+              CLASSIC_ZR == WPAD_CLASSIC_BUTTON_ZR && CLASSIC_X == WPAD_CLASSIC_BUTTON_X &&
+              CLASSIC_A == WPAD_CLASSIC_BUTTON_A && CLASSIC_Y == WPAD_CLASSIC_BUTTON_Y &&
+              CLASSIC_B == WPAD_CLASSIC_BUTTON_B && CLASSIC_ZL == WPAD_CLASSIC_BUTTON_ZL &&
+              CLASSIC_R == WPAD_CLASSIC_BUTTON_FULL_R && CLASSIC_PLUS == WPAD_CLASSIC_BUTTON_PLUS &&
+              CLASSIC_HOME == WPAD_CLASSIC_BUTTON_HOME && CLASSIC_MINUS == WPAD_CLASSIC_BUTTON_MINUS &&
+              CLASSIC_L == WPAD_CLASSIC_BUTTON_FULL_L && CLASSIC_DOWN == WPAD_CLASSIC_BUTTON_DOWN &&
+              CLASSIC_RIGHT == WPAD_CLASSIC_BUTTON_RIGHT);
+static_assert(NUNCHUK_Z == WPAD_NUNCHUK_BUTTON_Z && NUNCHUK_C == WPAD_NUNCHUK_BUTTON_C);
+static_assert(GAMECUBE_LEFT == PAD_BUTTON_LEFT && GAMECUBE_RIGHT == PAD_BUTTON_RIGHT &&
+              GAMECUBE_DOWN == PAD_BUTTON_DOWN && GAMECUBE_UP == PAD_BUTTON_UP && GAMECUBE_Z == PAD_TRIGGER_Z &&
+              GAMECUBE_R == PAD_TRIGGER_R && GAMECUBE_L == PAD_TRIGGER_L && GAMECUBE_A == PAD_BUTTON_A &&
+              GAMECUBE_B == PAD_BUTTON_B && GAMECUBE_X == PAD_BUTTON_X && GAMECUBE_Y == PAD_BUTTON_Y &&
+              GAMECUBE_START == PAD_BUTTON_START);
+static_assert(WPAD_EXP_NUNCHUK == EXP_NUNCHUK && WPAD_EXP_CLASSIC == EXP_CLASSIC);
+
+namespace {
+
+Fold fold = {};
+
+FoldAxis axis(ubyte pos, ubyte min, ubyte centre, ubyte max) {
+    return FoldAxis{pos, min, centre, max};
+}
+
+FoldStick stickOf(const joystick_t& js) {
+    return FoldStick{axis(js.pos.x, js.min.x, js.center.x, js.max.x), axis(js.pos.y, js.min.y, js.center.y, js.max.y)};
+}
+
+}  // namespace
+
+// The GameCube controllers' driver starts with the remote's.
+s32 __wrap_WPAD_Init(void) {
+    s32 result = __real_WPAD_Init();
+    PAD_Init();
+    return result;
+}
+
+s32 __wrap_WPAD_ScanPads(void) {
+    s32 result = __real_WPAD_ScanPads();
+    PAD_ScanPads();
+    FoldInput in = {};
+    in.remote = __real_WPAD_ButtonsHeld(WPAD_CHAN_0);
+    in.expansion = FOLD_NO_EXPANSION;
+    // An extension's record is the last report's only when that report
+    // carried the extension's data; the driver then also put its buttons in
+    // the upper half of the remote's.
+    const WPADData* data = WPAD_Data(WPAD_CHAN_0);
+    if (data && (data->data_present & WPAD_DATA_EXPANSION)) {
+        if (data->exp.type == WPAD_EXP_NUNCHUK) {
+            in.expansion = FOLD_NUNCHUK;
+            in.stick = stickOf(data->exp.nunchuk.js);
+        } else if (data->exp.type == WPAD_EXP_CLASSIC) {
+            in.expansion = FOLD_CLASSIC;
+            in.stick = stickOf(data->exp.classic.ljs);
+        }
+    }
+    // The controller's state as its driver last read it: a scan soon after
+    // another (the game's two polls of a pass) finds no new reading and
+    // keeps the last one, and without a controller it is all 0.
+    in.gamecubeButtons = PAD_ButtonsHeld(PAD_CHAN0);
+    in.gamecubeX = PAD_StickX(PAD_CHAN0);
+    in.gamecubeY = PAD_StickY(PAD_CHAN0);
+    foldScan(fold, in);
+    return result;
+}
+
+u32 __wrap_WPAD_ButtonsHeld(int chan) {
+    return chan == WPAD_CHAN_0 ? fold.held : __real_WPAD_ButtonsHeld(chan);
+}
+
+u32 __wrap_WPAD_ButtonsDown(int chan) {
+    return chan == WPAD_CHAN_0 ? fold.down : __real_WPAD_ButtonsDown(chan);
+}
+
+u32 __wrap_WPAD_ButtonsUp(int chan) {
+    return chan == WPAD_CHAN_0 ? fold.up : __real_WPAD_ButtonsUp(chan);
+}

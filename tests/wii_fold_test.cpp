@@ -1,0 +1,197 @@
+// The other controllers folded into the first remote's buttons
+// (platform/wii/fold.h), scan by scan: which button each stands for, the
+// sticks' marks, and the newly pressed and let go buttons of the fold when
+// two controllers press the same button.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fold.h"
+
+namespace {
+
+const unsigned REMOTE_BUTTONS = 0xFFFF;
+
+// A stick at rest with a Nunchuk's calibration as the emulator gives it
+// (0x20 to 0xE0 about 0x80: a reach of 96 each way).
+FoldStick nunchukAt(int x, int y) {
+    return FoldStick{{x, 0x20, 0x80, 0xE0}, {y, 0x20, 0x80, 0xE0}};
+}
+
+FoldInput remote(unsigned held) {
+    FoldInput in = {};
+    in.remote = held;
+    in.expansion = FOLD_NO_EXPANSION;
+    return in;
+}
+
+FoldInput classic(unsigned held, FoldStick stick = nunchukAt(0x80, 0x80)) {
+    FoldInput in = remote(held);
+    in.expansion = FOLD_CLASSIC;
+    in.stick = stick;
+    return in;
+}
+
+FoldInput nunchuk(unsigned held, FoldStick stick = nunchukAt(0x80, 0x80)) {
+    FoldInput in = remote(held);
+    in.expansion = FOLD_NUNCHUK;
+    in.stick = stick;
+    return in;
+}
+
+FoldInput gamecube(unsigned buttons, int x = 0, int y = 0, unsigned held = 0) {
+    FoldInput in = remote(held);
+    in.gamecubeButtons = buttons;
+    in.gamecubeX = x;
+    in.gamecubeY = y;
+    return in;
+}
+
+// Which remote button each controller's button stands for, one scan from
+// nothing held: held and newly pressed, in the remote's half.
+TEST(Fold, EachButtonStandsForItsRemoteButton) {
+    struct Case {
+        const char* what;
+        FoldInput in;
+        unsigned stands;
+    } cases[] = {
+        {"the remote's own A", remote(REMOTE_A), REMOTE_A},
+        {"the remote's own D-pad and HOME", remote(REMOTE_UP | REMOTE_LEFT | REMOTE_HOME),
+         REMOTE_UP | REMOTE_LEFT | REMOTE_HOME},
+        {"Classic D-pad up", classic(CLASSIC_UP), REMOTE_UP},
+        {"Classic D-pad down", classic(CLASSIC_DOWN), REMOTE_DOWN},
+        {"Classic D-pad left", classic(CLASSIC_LEFT), REMOTE_LEFT},
+        {"Classic D-pad right", classic(CLASSIC_RIGHT), REMOTE_RIGHT},
+        {"Classic a", classic(CLASSIC_A), REMOTE_A},
+        {"Classic b", classic(CLASSIC_B), REMOTE_B},
+        {"Classic x", classic(CLASSIC_X), REMOTE_1},
+        {"Classic y", classic(CLASSIC_Y), REMOTE_2},
+        {"Classic +", classic(CLASSIC_PLUS), REMOTE_PLUS},
+        {"Classic -", classic(CLASSIC_MINUS), REMOTE_MINUS},
+        {"Classic HOME", classic(CLASSIC_HOME), REMOTE_HOME},
+        {"Classic L, R, ZL, ZR: nothing", classic(CLASSIC_L | CLASSIC_R | CLASSIC_ZL | CLASSIC_ZR), 0},
+        {"Nunchuk C", nunchuk(NUNCHUK_C), REMOTE_1},
+        {"Nunchuk Z", nunchuk(NUNCHUK_Z), REMOTE_2},
+        // The extension's half means what the extension plugged in says.
+        {"the Nunchuk's Z bit from a Classic Controller is its up", classic(NUNCHUK_Z), REMOTE_UP},
+        {"an extension's half with none plugged in", remote(CLASSIC_A | CLASSIC_HOME), 0},
+        {"GameCube D-pad up", gamecube(GAMECUBE_UP), REMOTE_UP},
+        {"GameCube D-pad down", gamecube(GAMECUBE_DOWN), REMOTE_DOWN},
+        {"GameCube D-pad left", gamecube(GAMECUBE_LEFT), REMOTE_LEFT},
+        {"GameCube D-pad right", gamecube(GAMECUBE_RIGHT), REMOTE_RIGHT},
+        {"GameCube A", gamecube(GAMECUBE_A), REMOTE_A},
+        {"GameCube B", gamecube(GAMECUBE_B), REMOTE_B},
+        {"GameCube X", gamecube(GAMECUBE_X), REMOTE_1},
+        {"GameCube Y", gamecube(GAMECUBE_Y), REMOTE_2},
+        {"GameCube Start", gamecube(GAMECUBE_START), REMOTE_HOME},
+        {"GameCube R", gamecube(GAMECUBE_R), REMOTE_PLUS},
+        {"GameCube L", gamecube(GAMECUBE_L), REMOTE_MINUS},
+        {"GameCube Z: nothing", gamecube(GAMECUBE_Z), 0},
+        {"the remote and a GameCube controller together", gamecube(GAMECUBE_X, 0, 0, REMOTE_2),
+         REMOTE_1 | REMOTE_2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fold fold = {};
+        foldScan(fold, c.in);
+        EXPECT_EQ(fold.held & REMOTE_BUTTONS, c.stands);
+        EXPECT_EQ(fold.down & REMOTE_BUTTONS, c.stands);
+        EXPECT_EQ(fold.up, 0u);
+        // The remote's own report, the extension's half included, is kept.
+        EXPECT_EQ(fold.held & c.in.remote, c.in.remote);
+    }
+}
+
+// A stick counts as a direction from 7/10 of its reach on, and lets go only
+// below half of it; a side without reach in its calibration never counts.
+// Each case is a run of scans, with what the D-pad holds after each.
+TEST(Fold, SticksCountWellPastHalfway) {
+    const unsigned U = REMOTE_UP, D = REMOTE_DOWN, L = REMOTE_LEFT, R = REMOTE_RIGHT;
+    struct Case {
+        const char* what;
+        std::vector<FoldInput> scans;
+        std::vector<unsigned> holds;
+    } cases[] = {
+        {"GameCube stick right: 69 is not yet, 70 is, down to 50 it holds, at 49 it lets go",
+         {gamecube(0, 69), gamecube(0, 70), gamecube(0, 50), gamecube(0, 49), gamecube(0, 69)},
+         {0, R, R, 0, 0}},
+        {"GameCube stick all the way each way, and a diagonal",
+         {gamecube(0, -127), gamecube(0, 0, 127), gamecube(0, 0, -128), gamecube(0, 90, 90)},
+         {L, U, D, R | U}},
+        {"GameCube stick half way (its modifier's throw) is nothing", {gamecube(0, 63, -63)}, {0}},
+        {"Nunchuk stick with its calibration: 67 of 96 is not yet, 68 is",
+         {nunchuk(0, nunchukAt(0x80 + 67, 0x80)), nunchuk(0, nunchukAt(0x80 + 68, 0x80)),
+          nunchuk(0, nunchukAt(0x80 - 68, 0x80)), nunchuk(0, nunchukAt(0x80, 0x80 + 68)),
+          nunchuk(0, nunchukAt(0x80, 0x80 - 68))},
+         {0, R, L, U, D}},
+        {"Classic left stick (six bits, 0 to 64 about 32)",
+         {classic(0, FoldStick{{55, 0, 32, 64}, {32, 0, 32, 64}}), classic(0, FoldStick{{32, 0, 32, 64}, {5, 0, 32, 64}})},
+         {R, D}},
+        {"a calibration without reach", {nunchuk(0, FoldStick{{255, 0x80, 0x80, 0x80}, {0, 0x80, 0x80, 0x80}})}, {0}},
+        {"the stick's hold ends with its extension", {nunchuk(0, nunchukAt(0xFF, 0x80)), remote(0)}, {R, 0}},
+        {"a held stick pulled out and another plugged in starts afresh",
+         {nunchuk(0, nunchukAt(0x80 + 60, 0x80)), nunchuk(0, nunchukAt(0x80 + 68, 0x80)),
+          classic(0, nunchukAt(0x80 + 60, 0x80))},
+         {0, R, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fold fold = {};
+        for (size_t i = 0; i < c.scans.size(); i++) {
+            foldScan(fold, c.scans[i]);
+            EXPECT_EQ(fold.held, c.holds[i]) << "scan " << i;
+        }
+    }
+}
+
+// Newly pressed and let go are those of the fold: a button pressed on two
+// controllers is pressed once, and let go once the last lets it go; a
+// button held on without change is not pressed again.
+TEST(Fold, PressesAreTheFoldsOwn) {
+    struct Step {
+        FoldInput in;
+        unsigned held, down, up;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"the remote alone: pressed, held, let go",
+         {{remote(REMOTE_A), REMOTE_A, REMOTE_A, 0},
+          {remote(REMOTE_A), REMOTE_A, 0, 0},
+          {remote(0), 0, 0, REMOTE_A}}},
+        {"the remote, then a GameCube controller, on the same button",
+         {{remote(REMOTE_A), REMOTE_A, REMOTE_A, 0},
+          {gamecube(GAMECUBE_A, 0, 0, REMOTE_A), REMOTE_A, 0, 0},
+          {gamecube(GAMECUBE_A), REMOTE_A, 0, 0},
+          {gamecube(0), 0, 0, REMOTE_A}}},
+        {"both at the same scan: one press",
+         {{classic(REMOTE_HOME | CLASSIC_HOME), REMOTE_HOME, REMOTE_HOME, 0},
+          {classic(0), 0, 0, REMOTE_HOME}}},
+        {"the stick and the D-pad for the same direction",
+         {{gamecube(GAMECUBE_DOWN), REMOTE_DOWN, REMOTE_DOWN, 0},
+          {gamecube(GAMECUBE_DOWN, 0, -100), REMOTE_DOWN, 0, 0},
+          {gamecube(0, 0, -100), REMOTE_DOWN, 0, 0},
+          {gamecube(0, 0, -60), REMOTE_DOWN, 0, 0},
+          {gamecube(0, 0, -40), 0, 0, REMOTE_DOWN},
+          {gamecube(0, 0, -100), REMOTE_DOWN, REMOTE_DOWN, 0}}},
+        {"a second controller's press after the first let go is a new press",
+         {{nunchuk(NUNCHUK_C), REMOTE_1, REMOTE_1, 0},
+          {nunchuk(0), 0, 0, REMOTE_1},
+          {nunchuk(REMOTE_1), REMOTE_1, REMOTE_1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fold fold = {};
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            const Step& s = c.steps[i];
+            foldScan(fold, s.in);
+            EXPECT_EQ(fold.held & REMOTE_BUTTONS, s.held) << "scan " << i;
+            EXPECT_EQ(fold.down & REMOTE_BUTTONS, s.down) << "scan " << i;
+            EXPECT_EQ(fold.up & REMOTE_BUTTONS, s.up) << "scan " << i;
+        }
+    }
+}
+
+}  // namespace
