@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 #include "command.h"
@@ -36,6 +37,9 @@ const long long NEW_IMAGE_BYTES = 64LL << 20;
 const int COMMAND_SECONDS = 600;
 // A rehearsal of names, on a small image in memory.
 const int REHEARSAL_SECONDS = 20;
+// Names of this many bytes of UTF-8 or more mtools does not write as they
+// are given (one of 259 it does).
+const size_t MTOOLS_NAME_BYTES = 260;
 // The attributes a copy keeps.
 const unsigned KEPT_ATTRIBUTES = FAT_READ_ONLY | FAT_HIDDEN | FAT_SYSTEM | FAT_ARCHIVE;
 const int DEEPEST = 64;
@@ -337,6 +341,17 @@ public:
             faults[i] = instead.empty() ? "mtools does not write this name on a FAT image"
                                         : "mtools writes this name on a FAT image otherwise, as " + quotedName(instead);
         }
+        // A name of MTOOLS_NAME_BYTES bytes or more is written with whatever
+        // follows it in mtools' memory, which may happen to end it where it
+        // ends: a try that went right says nothing of the next.
+        for (size_t i = 0; i < paths.size(); i++)
+            for (size_t start = 0; start <= paths[i].size();) {
+                size_t end = std::min(paths[i].find('/', start), paths[i].size());
+                if (end - start >= MTOOLS_NAME_BYTES)
+                    faults[i] = "mtools does not write names of " + std::to_string(MTOOLS_NAME_BYTES) +
+                                " bytes or more as they are";
+                start = end + 1;
+            }
         close(scratch);
         return true;
     }
