@@ -68,10 +68,10 @@ for name in "${targets[@]}"; do
     corpus="$kept/$name"
     mkdir -p "$corpus" "$findings/$name"
     dirs=("$corpus")
-    extra="$work/seeds/$name"
-    [ "${FUZZ_EXTRA_SEEDS:-1}" = 0 ] && extra=""
-    for seeds in "fuzz/corpus/$name" $extra; do
-        [ -d "$seeds" ] && dirs+=("$(realpath "$seeds")")
+    seeds=("fuzz/corpus/$name")
+    [ "${FUZZ_EXTRA_SEEDS:-1}" = 0 ] || seeds+=("$work/seeds/$name")
+    for seed in "${seeds[@]}"; do
+        [ -d "$seed" ] && dirs+=("$(realpath "$seed")")
     done
     pids=()
     for i in $(seq 1 "$jobs"); do

@@ -303,15 +303,22 @@ TEST(BadInput, ScriptWithABadLine) {
         {"1 A+\n", "line 1: unknown button \"\""},
         {"# x y\n\n1 A 100001 0\n", "line 3: X and Y must be numbers"},
         {"1 A nan 0\n", "line 1: X and Y must be numbers"},
-        {"99999999999999999999 A\n", "line 1: FRAME must be a whole number"},
         {"\x01\x02\xff\n", "line 1: expected FRAME BUTTONS [X Y]"},
         {"2 A\n1 -\n", "line 2: lines must come in order"},
         {"0 A\n# fine\n5 JUMP\n", "line 3: unknown button \"JUMP\""},
         {"0 A 10\n", "line 1: expected FRAME BUTTONS [X Y]"},
         {"x A\n", "line 1: FRAME must be a whole number"},
-        {"1:0 A\n", "line 1: SCAN after ':' must be a whole number from 1"},
         {"1 A 10 ten\n", "line 1: X and Y must be numbers"},
         {std::string("1 A 10\0 20\n", 11), "line 1: a NUL byte in the line: \"1 A 10\""},
+        // Every number out of its range names the range it must lie in.
+        {"1000000000001 A\n",
+         "line 1: FRAME must be a whole number of retraces from 0 to 1000000000000: \"1000000000001 A\"\n"},
+        {"99999999999999999999 A\n",
+         "line 1: FRAME must be a whole number of retraces from 0 to 1000000000000: \"99999999999999999999 A\"\n"},
+        {"1:0 A\n", "line 1: SCAN after ':' must be a whole number from 1 to 1000000: \"1:0 A\"\n"},
+        {"1:1000001 A\n", "line 1: SCAN after ':' must be a whole number from 1 to 1000000: \"1:1000001 A\"\n"},
+        {"1 A 100001 0\n", "line 1: X and Y must be numbers from -100000 to 100000: \"1 A 100001 0\"\n"},
+        {"1 A 0 -100000.5\n", "line 1: X and Y must be numbers from -100000 to 100000: \"1 A 0 -100000.5\"\n"},
         // Quoted escaped, and cut short: nothing reaches the terminal as it is.
         {"1 A\x1b[2J\n", "line 1: unknown button \"A\\x1B[2J\""},
         {"1 - \x1b]0;title\x07 \x9b" + std::string(100, 'x') + "\n",
@@ -328,8 +335,8 @@ TEST(BadInput, ScriptWithABadLine) {
     }
 }
 
-// Every number out of its range, an option's or a script's, is refused with
-// the range it must lie in.
+// Every option's number out of its range is refused with the range it must
+// lie in (a script's: ScriptWithABadLine).
 TEST(BadInput, NumbersOutOfRangeNameTheRange) {
     Deadline deadline(60);
     Card card("ranges");
@@ -356,24 +363,8 @@ TEST(BadInput, NumbersOutOfRangeNameTheRange) {
         EXPECT_EQ(run.status, 2) << o.says;
         EXPECT_EQ(run.err, "pointchip: " + o.says);
     }
-    struct Line {
-        std::string line, says;
-    } lines[] = {
-        {"1000000000001 A", "FRAME must be a whole number of retraces from 0 to 1000000000000"},
-        {"99999999999999999999 A", "FRAME must be a whole number of retraces from 0 to 1000000000000"},
-        {"1:0 A", "SCAN after ':' must be a whole number from 1 to 1000000"},
-        {"1:1000001 A", "SCAN after ':' must be a whole number from 1 to 1000000"},
-        {"1 A 100001 0", "X and Y must be numbers from -100000 to 100000"},
-        {"1 A 0 -100000.5", "X and Y must be numbers from -100000 to 100000"},
-    };
+    // The ends of each range, an option's or a script's, are numbers in it.
     std::string path = card.path("script.txt");
-    for (const Line& l : lines) {
-        writeFile(path, l.line + "\n");
-        AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", path});
-        EXPECT_EQ(run.status, 2) << l.line;
-        EXPECT_EQ(run.err, "pointchip: \"" + path + "\": line 1: " + l.says + ": \"" + l.line + "\"\n");
-    }
-    // The ends of each range are numbers in it.
     writeFile(path, "1000000000000:1000000 A -100000 100000\n");
     AppRun run = runRaw({"--headless", "--frames", "3", "--card", card.root, "--input", path});
     EXPECT_EQ(run.status, 0) << run.err;

@@ -14,6 +14,7 @@ VERSION=$2
 HOMEPAGE=$3
 METAINFO=$4
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/installed_programs.sh"
 for tool in cpack dpkg-deb dpkg dpkg-shlibdeps; do
     command -v "$tool" >/dev/null || {
         echo "SKIP: $tool is not installed (Debian packages cmake, dpkg and dpkg-dev): the package is not made"
@@ -67,17 +68,7 @@ if ! "${DPKG[@]}" -i "$DEB" >"$TMP/dpkg.txt" 2>&1; then
 fi
 [ "$(dpkg-query --root="$ROOT" -W -f='${Status}' pointchip)" = "install ok installed" ] ||
     fail "dpkg does not list pointchip as installed: $(cat "$TMP/dpkg.txt")"
-# From another folder, no --card: the installed program starts on the
-# installed demo card.
-(cd "$TMP" && "$ROOT/usr/bin/pointchip" --headless --frames 5 --text "$TMP/menu.txt") ||
-    fail "the installed pointchip ended with status $?"
-grep -q "Load Game <- 'CHIP8/keys.ch8' ->" "$TMP/menu.txt" ||
-    fail "the installed pointchip shows: $(cat "$TMP/menu.txt")"
-mkdir "$TMP/sd"
-"$ROOT/usr/bin/pointchip-card" "$TMP/sd" "$ROOT/usr/share/pointchip/card" >"$TMP/tool.txt" 2>&1 ||
-    fail "the installed card tool says: $(cat "$TMP/tool.txt")"
-cmp -s "$TMP/sd/SCHIP/scroll.ch8" "$ROOT/usr/share/pointchip/card/SCHIP/scroll.ch8" ||
-    fail "the installed card tool did not put the demo card on a card: $(cat "$TMP/tool.txt")"
+check_installed_programs "$ROOT/usr" bin share
 
 "${DPKG[@]}" -r pointchip >"$TMP/dpkg.txt" 2>&1 || fail "dpkg could not remove the package: $(cat "$TMP/dpkg.txt")"
 left=$(find "$ROOT" -path "$ROOT/var/lib/dpkg" -prune -o -print | sed "s|^$ROOT||" | grep -v '^$' | grep -vx '/var/lib' | grep -vx '/var' || true)

@@ -15,6 +15,7 @@ TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 skipped=""
+source "$(dirname "$0")/installed_programs.sh"
 
 # check_install PREFIX BINDIR DATADIR: what is installed under PREFIX.
 check_install() {
@@ -33,23 +34,7 @@ check_install() {
         [ $((16#${hex:32:8})) = "$size" ] && [ $((16#${hex:40:8})) = "$size" ] ||
             fail "$icon is not $size by $size"
     done
-    # From another folder: the binary finds its card from its own place.
-    (cd "$TMP" && "$prefix/$bindir/pointchip" --headless --frames 2 --text "$TMP/menu.txt")
-    grep -q "Load Game <- 'CHIP8/keys.ch8' ->" "$TMP/menu.txt" ||
-        fail "the binary installed in $bindir shows: $(cat "$TMP/menu.txt")"
-    "$prefix/$bindir/pointchip" --headless --frames 2 --text "$TMP/menu.txt" \
-        "$prefix/$datadir/pointchip/card/CHIP8/lights.ch8"
-    grep -q "Load Game <- 'CHIP8/lights.ch8' ->" "$TMP/menu.txt" ||
-        fail "the binary installed in $bindir given a program shows: $(cat "$TMP/menu.txt")"
-    "$prefix/$bindir/pointchip-card" --help | grep -q '^usage: pointchip-card' || fail "the card tool has no --help"
-    local sd="$TMP/sd-$bindir"
-    mkdir "$sd"
-    "$prefix/$bindir/pointchip-card" "$sd" "$prefix/$datadir/pointchip/card" >"$TMP/tool.txt" ||
-        fail "the card tool installed in $bindir says: $(cat "$TMP/tool.txt")"
-    for f in CHIP8/keys.ch8 CHIP8/lights.ch8 CHIP8/mazehunt.ch8 SCHIP/scroll.ch8; do
-        cmp -s "$sd/$f" "$prefix/$datadir/pointchip/card/$f" ||
-            fail "the card tool installed in $bindir did not put $f on the card: $(cat "$TMP/tool.txt")"
-    done
+    check_installed_programs "$prefix" "$bindir" "$datadir"
 }
 
 PREFIX="$TMP/prefix"
