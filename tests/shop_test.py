@@ -47,6 +47,12 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
+def check_icon(name, data):
+    """The icon (a PNG's bytes) is of the size the Homebrew Channel draws."""
+    size = png_size(data)
+    check(size == ICON_SIZE, f"{name} is {size}, not a PNG of {ICON_SIZE[0]} by {ICON_SIZE[1]}")
+
+
 def keys(name, found, required, optional):
     missing = sorted(required - found.keys())
     unknown = sorted(found.keys() - required - optional)
@@ -121,8 +127,7 @@ def manifest_test(path, meta_xml, icon, version, homepage):
     if source.get("type") == "github_release":
         check(homepage == "https://github.com/" + str(source.get("repository")),
               f"the repository {source.get('repository')!r} is not the project's home {homepage}")
-    size = png_size(open(icon, "rb").read())
-    check(size == ICON_SIZE, f"{icon} is {size}, not a PNG of {ICON_SIZE[0]} by {ICON_SIZE[1]}")
+    check_icon(icon, open(icon, "rb").read())
     return "PASS: the manifest has every field the shop needs, of the values it takes, agrees with meta.xml and " \
            "names the project's home; the icon is 128 by 48"
 
@@ -161,8 +166,7 @@ def package_test(path, package, version):
             check(re.fullmatch(r"\d{14}", meta.get("release_date", "")), f"{app}meta.xml's release date is "
                   f"{meta.get('release_date')!r}, not YYYYmmddHHMMSS")
         if app + "icon.png" in entries:
-            size = png_size(archive.read(app + "icon.png"))
-            check(size == ICON_SIZE, f"{app}icon.png is {size}, not a PNG of {ICON_SIZE[0]} by {ICON_SIZE[1]}")
+            check_icon(app + "icon.png", archive.read(app + "icon.png"))
     return f"PASS: {name} is the source's file and holds {app}boot.dol, meta.xml of version {version} and the " \
            "icon 128 by 48"
 

@@ -385,37 +385,38 @@ TEST(Controllers, TheirButtonsAreTheFirstRemotes) {
     struct Case {
         const char* what;
         std::function<void(console::Model&)> set;
-        u32 held, down;  // after the first scan, in the remote's half
-        u32 heldAfterSecond;
+        // Held after the first scan, in the remote's half: newly pressed
+        // then too, and held still after the second, with nothing new.
+        u32 held;
     } cases[] = {
         {"the remote alone", [](console::Model& m) { m.remoteHeld[0] = WPAD_BUTTON_A | WPAD_BUTTON_UP; },
-         WPAD_BUTTON_A | WPAD_BUTTON_UP, WPAD_BUTTON_A | WPAD_BUTTON_UP, WPAD_BUTTON_A | WPAD_BUTTON_UP},
+         WPAD_BUTTON_A | WPAD_BUTTON_UP},
         {"a Classic Controller's a and HOME",
          [&](console::Model& m) {
              m.remoteHeld[0] = WPAD_CLASSIC_BUTTON_A | WPAD_CLASSIC_BUTTON_HOME;
              m.expansion = classic;
              m.expansionPresent = true;
          },
-         WPAD_BUTTON_A | WPAD_BUTTON_HOME, WPAD_BUTTON_A | WPAD_BUTTON_HOME, WPAD_BUTTON_A | WPAD_BUTTON_HOME},
+         WPAD_BUTTON_A | WPAD_BUTTON_HOME},
         {"a Nunchuk's C and its stick up",
          [&](console::Model& m) {
              m.remoteHeld[0] = WPAD_NUNCHUK_BUTTON_C;
              m.expansion = nunchukStick(0x80, 0xFF);
              m.expansionPresent = true;
          },
-         WPAD_BUTTON_1 | WPAD_BUTTON_UP, WPAD_BUTTON_1 | WPAD_BUTTON_UP, WPAD_BUTTON_1 | WPAD_BUTTON_UP},
+         WPAD_BUTTON_1 | WPAD_BUTTON_UP},
         {"a Nunchuk's record left from an earlier report",
          [&](console::Model& m) {
              m.expansion = nunchukStick(0xFF, 0x80);
              m.expansionPresent = false;
          },
-         0, 0, 0},
+         0},
         {"a GameCube controller's X and its stick left, kept while a scan finds no new reading",
          [](console::Model& m) {
              m.padButtons = PAD_BUTTON_X;
              m.padX = -100;
          },
-         WPAD_BUTTON_1 | WPAD_BUTTON_LEFT, WPAD_BUTTON_1 | WPAD_BUTTON_LEFT, WPAD_BUTTON_1 | WPAD_BUTTON_LEFT},
+         WPAD_BUTTON_1 | WPAD_BUTTON_LEFT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,8 +431,8 @@ TEST(Controllers, TheirButtonsAreTheFirstRemotes) {
             return std::to_string(held) + " " + std::to_string(down) + " " + std::to_string(second) + " " +
                    std::to_string(secondDown);
         });
-        EXPECT_EQ(o.result, std::to_string(c.held) + " " + std::to_string(c.down) + " " +
-                                std::to_string(c.heldAfterSecond) + " 0");
+        std::string held = std::to_string(c.held);
+        EXPECT_EQ(o.result, held + " " + held + " " + held + " 0");
     }
 
     Outcome other = run([] {

@@ -51,12 +51,8 @@ namespace {
 
 Fold fold = {};
 
-FoldAxis axis(ubyte pos, ubyte min, ubyte centre, ubyte max) {
-    return FoldAxis{pos, min, centre, max};
-}
-
 FoldStick stickOf(const joystick_t& js) {
-    return FoldStick{axis(js.pos.x, js.min.x, js.center.x, js.max.x), axis(js.pos.y, js.min.y, js.center.y, js.max.y)};
+    return FoldStick{{js.pos.x, js.min.x, js.center.x, js.max.x}, {js.pos.y, js.min.y, js.center.y, js.max.y}};
 }
 
 }  // namespace

@@ -170,19 +170,32 @@ void setIni(std::string& text, const std::string& section, const std::string& ke
     text.insert(start, key + " = " + value + "\n");
 }
 
-// The GameCube controller's buttons, on keys the remote's mapping leaves free.
+// The GameCube controller's buttons: the control each is in the emulator's
+// settings, bound to a key the remote's mapping leaves free.
 struct PadKey {
     Pad pad;
+    const char* control;
     const char* key;  // the key, as the emulator's settings name it
     KeySym sym;
 };
 const PadKey PAD_KEYS[] = {
-    {Pad::A, "F", XK_f},          {Pad::B, "G", XK_g},          {Pad::X, "H", XK_h},
-    {Pad::Y, "J", XK_j},          {Pad::Z, "L", XK_l},          {Pad::L, "V", XK_v},
-    {Pad::R, "B", XK_b},          {Pad::Start, "U", XK_u},      {Pad::Up, "I", XK_i},
-    {Pad::Down, "O", XK_o},       {Pad::Left, "P", XK_p},       {Pad::Right, "R", XK_r},
-    {Pad::StickUp, "W", XK_w},    {Pad::StickDown, "S", XK_s},  {Pad::StickLeft, "A", XK_a},
-    {Pad::StickRight, "C", XK_c}, {Pad::Half, "Shift_L", XK_Shift_L},
+    {Pad::A, "Buttons/A", "F", XK_f},
+    {Pad::B, "Buttons/B", "G", XK_g},
+    {Pad::X, "Buttons/X", "H", XK_h},
+    {Pad::Y, "Buttons/Y", "J", XK_j},
+    {Pad::Z, "Buttons/Z", "L", XK_l},
+    {Pad::L, "Triggers/L", "V", XK_v},
+    {Pad::R, "Triggers/R", "B", XK_b},
+    {Pad::Start, "Buttons/Start", "U", XK_u},
+    {Pad::Up, "D-Pad/Up", "I", XK_i},
+    {Pad::Down, "D-Pad/Down", "O", XK_o},
+    {Pad::Left, "D-Pad/Left", "P", XK_p},
+    {Pad::Right, "D-Pad/Right", "R", XK_r},
+    {Pad::StickUp, "Main Stick/Up", "W", XK_w},
+    {Pad::StickDown, "Main Stick/Down", "S", XK_s},
+    {Pad::StickLeft, "Main Stick/Left", "A", XK_a},
+    {Pad::StickRight, "Main Stick/Right", "C", XK_c},
+    {Pad::Half, "Main Stick/Modifier", "Shift_L", XK_Shift_L},
 };
 
 const PadKey& padKey(Pad p) {
@@ -191,28 +204,10 @@ const PadKey& padKey(Pad p) {
     return PAD_KEYS[0];
 }
 
-// The GameCube controller's controls in the emulator's settings, and the
-// buttons they are bound to.
-struct Binding {
-    const char* control;
-    Pad pad;
-};
-const Binding GAMECUBE[] = {
-    {"Buttons/A", Pad::A},           {"Buttons/B", Pad::B},
-    {"Buttons/X", Pad::X},           {"Buttons/Y", Pad::Y},
-    {"Buttons/Z", Pad::Z},           {"Buttons/Start", Pad::Start},
-    {"Triggers/L", Pad::L},          {"Triggers/R", Pad::R},
-    {"D-Pad/Up", Pad::Up},           {"D-Pad/Down", Pad::Down},
-    {"D-Pad/Left", Pad::Left},       {"D-Pad/Right", Pad::Right},
-    {"Main Stick/Up", Pad::StickUp}, {"Main Stick/Down", Pad::StickDown},
-    {"Main Stick/Left", Pad::StickLeft}, {"Main Stick/Right", Pad::StickRight},
-    {"Main Stick/Modifier", Pad::Half},
-};
-
 // The GameCube controller's settings, its buttons bound to their keys.
 std::string gamecubePad() {
     std::string pad = "[GCPad1]\nDevice = XInput2/0/Virtual core pointer\nMain Stick/Modifier/Range = 50.0\n";
-    for (const Binding& b : GAMECUBE) pad += std::string(b.control) + " = " + padKey(b.pad).key + "\n";
+    for (const PadKey& k : PAD_KEYS) pad += std::string(k.control) + " = " + k.key + "\n";
     return pad;
 }
 

@@ -147,6 +147,10 @@ std::vector<double> columnAt50Hz(const unsigned char* glyph, int x, int top, int
 
 std::string counterShownAt50Hz(const Picture& p, const std::vector<unsigned char>& glyphs) {
     const int TOP = 440, FROM = TOP - 8, LINES = 24;
+    // Each glyph's columns as the window shows them, the same in every cell.
+    std::vector<std::vector<double>> want;
+    for (int g = 32; g < 127 && glyphs.size() >= 128 * 8; g++)
+        for (int x = 0; x < 8; x++) want.push_back(columnAt50Hz(g == 32 ? nullptr : &glyphs[8 * g], x, TOP, FROM, LINES));
     std::string s;
     for (int i = 0; i < 16; i++) {
         int x0 = 100 + 8 * i;
@@ -155,11 +159,11 @@ std::string counterShownAt50Hz(const Picture& p, const std::vector<unsigned char
         for (int g = 32; g < 127 && glyphs.size() >= 128 * 8; g++) {
             double distance = 0;
             for (int x = 0; x < 8; x++) {
-                std::vector<double> want = columnAt50Hz(g == 32 ? nullptr : &glyphs[8 * g], x, TOP, FROM, LINES);
+                const std::vector<double>& column = want[8 * (g - 32) + x];
                 for (int k = 0; k < LINES; k++) {
                     long v = p.pixel(x0 + x, FROM + k);
                     double shown = v < 0 ? 0 : ((v >> 16) & 255) / 255.0;
-                    distance += (shown - want[k]) * (shown - want[k]);
+                    distance += (shown - column[k]) * (shown - column[k]);
                 }
             }
             if (distance < bestDistance) {

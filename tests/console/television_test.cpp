@@ -12,6 +12,11 @@
 
 namespace {
 
+// A pixel's place, for messages: "(x, y)".
+std::string place(int x, int y) {
+    return std::string("(").append(std::to_string(x)) + ", " + std::to_string(y) + ")";
+}
+
 // What the console sends of a frame in a set-up.
 Picture asSent(const Picture& frame, const ::Setup& s) {
     Picture p = s.progressive ? frame : interlaced(frame);
@@ -94,7 +99,7 @@ TEST_F(Wii, Pal50HzTelevisionShowsTheWholeFrameInPlace) {
                 long v = menu.pixel(x, y);
                 int r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
                 if ((y < 48 && r + g + b > 0) || abs(r - g) > 16 || abs(g - b) > 16)
-                    where = std::string("(").append(std::to_string(x)) + ", " + std::to_string(y) + ")";
+                    where = place(x, y);
             }
         ASSERT_EQ(where, "") << "the emulator's own drawing over the menu, look " << look;
         sleepSeconds(0.1);
@@ -156,7 +161,7 @@ TEST_F(Wii, WideTelevisionKeepsTheGameScreensShape) {
             for (int y = y0; y < y1; y++)
                 for (int X = x0; X < x1; X++)
                     if (p.pixel(X, y) != want.pixel(frameX(X), y)) {
-                        where = std::string("(").append(std::to_string(X)) + ", " + std::to_string(y) + ")";
+                        where = place(X, y);
                         return false;
                     }
             return true;

@@ -49,19 +49,6 @@ void startedFrom(const char* path) {
     __system_argv = path ? &arguments : nullptr;
 }
 
-bool called(const std::string& call) {
-    for (const std::string& c : state.calls)
-        if (c == call) return true;
-    return false;
-}
-
-bool calledInOrder(const std::vector<std::string>& order) {
-    size_t next = 0;
-    for (const std::string& c : state.calls)
-        if (next < order.size() && c == order[next]) next++;
-    return next == order.size();
-}
-
 }  // namespace console
 
 using console::fault;

@@ -69,9 +69,6 @@ Model& model();
 void reset();
 // The program's path as the loader passes it; null for none.
 void startedFrom(const char* path);
-// Whether `call` was made, and the calls in `order` were made in that order.
-bool called(const std::string& call);
-bool calledInOrder(const std::vector<std::string>& order);
 
 // Thrown where the program leaves: how is "returned" (to the loader, after
 // the exit handlers ran) or "powered off".
