@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "file_kind.h"
+#include "path_parts.h"
 #include "quote.h"
 
 #ifndef POINTCHIP_INSTALLED_CARD
@@ -17,9 +18,7 @@ std::string executableFolder() {
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return ".";
     path[n] = 0;
-    std::string s(path);
-    size_t slash = s.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : s.substr(0, slash);
+    return folderOf(path);
 }
 
 }  // namespace

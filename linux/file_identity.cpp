@@ -5,21 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "path_parts.h"
+
 namespace {
 
 // Links followed before a path is taken as it is; the kernel's own limit.
 const int MOST_LINKS = 40;
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The path a chain of symbolic links at `path` ends at, for a chain whose
 // end does not exist: where writing through it would make the file.

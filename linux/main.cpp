@@ -29,45 +29,40 @@ void report(const std::string& error) {
     outputFailed = true;
 }
 
-// The picture on screen, as of the last retrace.
-void writeScreenshot() {
-    if (!screenshot.wanted()) return;
+// Writes one output whole with `put`, which puts its contents into the
+// stream: false, with why, when they could not be made (a failed write of
+// the stream says why by errno). A write a stop dropped is no failure.
+void writeOutput(Output& output, bool (*put)(FILE* file, std::string& why)) {
+    if (!output.wanted()) return;
     std::string error;
-    PipeWrite guard(screenshot.mayWait());
-    FILE* file = screenshot.open(error);
+    PipeWrite guard(output.mayWait());
+    FILE* file = output.open(error);
     if (!file) return report(error);
     std::string why;
-    if (!writePng(file, host::screenPicture(), 640, 480, why)) {
-        bool dropped = ferror(file) && screenshot.dropped(errno);
-        screenshot.discard(file);
-        if (!dropped) report(screenshot.failure(why));
-        return;
+    if (!put(file, why)) {
+        int err = errno;
+        bool failedWrite = ferror(file);
+        output.discard(file);
+        if (failedWrite && output.dropped(err)) return;
+        return report(failedWrite ? output.failure(err) : output.failure(why));
     }
-    if (!screenshot.close(file, error)) report(error);
+    if (!output.close(file, error)) report(error);
 }
 
+// The picture on screen, as of the last retrace.
+bool putScreenshot(FILE* file, std::string& why) { return writePng(file, host::screenPicture(), 640, 480, why); }
+
 // The text of the text screen on screen, as of the last retrace.
-void writeText() {
-    if (!text.wanted()) return;
-    std::string error;
-    PipeWrite guard(text.mayWait());
-    FILE* file = text.open(error);
-    if (!file) return report(error);
+bool putText(FILE* file, std::string&) {
     std::string shown = host::screenText();
-    if (fwrite(shown.data(), 1, shown.size(), file) != shown.size()) {
-        int err = errno;
-        text.discard(file);
-        if (!text.dropped(err)) report(text.failure(err));
-        return;
-    }
-    if (!text.close(file, error)) report(error);
+    return fwrite(shown.data(), 1, shown.size(), file) == shown.size();
 }
 
 // At every poll of the remote: the trace, a screenshot asked for with
 // SIGUSR1, and a stop asked for with SIGINT or SIGTERM.
 void scanSeen() {
     traceScan();
-    if (snapshotAsked()) writeScreenshot();
+    if (snapshotAsked()) writeOutput(screenshot, putScreenshot);
     if (int sig = stopAsked()) exit(128 + sig);
 }
 
@@ -79,8 +74,8 @@ void endOfRun() {
         for (Output* output : {&trace, &screenshot, &text}) output->stopWaiting();
     }
     if (!endTrace()) outputFailed = true;
-    writeScreenshot();
-    writeText();
+    writeOutput(screenshot, putScreenshot);
+    writeOutput(text, putText);
     fflush(stderr);
     if (outputFailed) _exit(1);
 }

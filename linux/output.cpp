@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "file_identity.h"
+#include "path_parts.h"
 #include "quote.h"
 #include "signals.h"
 
@@ -15,14 +16,6 @@ namespace {
 // The most bytes of the file's name kept in its temporary's name, which
 // must stay a name the file system takes.
 const size_t NAME_KEPT = 200;
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
 

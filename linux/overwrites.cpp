@@ -4,6 +4,7 @@
 
 #include "file_identity.h"
 #include "output.h"
+#include "path_parts.h"
 #include "quote.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::string gameFolderPlace(const FileIdentity& id, const CardContents& card) {
     if (id.exists || !id.placed || !card.identity.exists || card.identity.device != id.folderDevice ||
         card.identity.inode != id.folderInode)
         return "";
-    std::string name = id.resolved.substr(id.resolved.rfind('/') + 1);
+    std::string name = nameOf(id.resolved);
     return name == "CHIP8" || name == "SCHIP" ? name : "";
 }
 

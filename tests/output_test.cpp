@@ -169,8 +169,19 @@ TEST_F(Outputs, SignalsWhileTheScriptIsRead) {
     for (const Case& c : cases) {
         AppRun run = runWhile({"--headless", "--frames", "5", "--card", card.root, "--input", fifo, "--text", text},
                               [&](pid_t pid) {
-                                  // Opened once the program opens it to read.
-                                  int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+                                  // Opened once the program opens it to read (a reader
+                                  // waiting in open() counts); a program that never does
+                                  // fails the test rather than holding it up.
+                                  int fd = -1;
+                                  for (int i = 0; i < 1500 && fd < 0; i++) {
+                                      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                                      if (fd < 0) std::this_thread::sleep_for(20ms);
+                                  }
+                                  if (fd < 0) {
+                                      ADD_FAILURE() << "the program never opened its script";
+                                      return;
+                                  }
+                                  fcntl(fd, F_SETFL, 0);
                                   // The handlers are installed first, before the options are
                                   // read; here the program waits for its script.
                                   kill(pid, c.sig);

@@ -40,7 +40,6 @@ int originX = 0, originY = 0;
 int cols = 0, rows = 0;
 int cursorCol = 0, cursorRow = 0;
 std::vector<char>* textOfBuffer = nullptr;  // the page of `buffer`
-std::vector<char> noText;
 FILE* stream = nullptr;
 
 // The text on screen as of the last retrace, kept while the console writes
@@ -157,7 +156,7 @@ void reset() {
 
 namespace host {
 
-std::string consoleText() { return textOf(textOfBuffer ? *textOfBuffer : noText, cols, rows); }
+std::string consoleText() { return textOfBuffer ? textOf(*textOfBuffer, cols, rows) : std::string(); }
 
 std::string screenText() {
     const video::Framebuffer* fb = video::shown();

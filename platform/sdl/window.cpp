@@ -43,6 +43,7 @@
 #include "devices.h"
 #include "host.h"
 #include "icon.h"
+#include "quote.h"
 #include "window_band.h"
 
 #if !SDL_VERSION_ATLEAST(2, 26, 0)
@@ -93,29 +94,13 @@ void fail(const char* what) {
     exit(1);
 }
 
-// A name from the environment for a message: in double quotes, each byte
-// that is not printable ASCII as \xNN.
-std::string quotedEnv(const char* value) {
-    std::string out = "\"";
-    for (const unsigned char* p = (const unsigned char*)value; *p; p++) {
-        if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\') {
-            out += (char)*p;
-        } else {
-            char hex[5];
-            snprintf(hex, sizeof hex, "\\x%02X", *p);
-            out += hex;
-        }
-    }
-    return out + "\"";
-}
-
 // Why no display could be had: the displays the environment names could
 // not be opened, or it names none.
 std::string noDisplay() {
     std::vector<std::string> named;
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = getenv(variable);
-        if (value && *value) named.push_back(quotedEnv(value) + " named by " + variable);
+        if (value && *value) named.push_back(quotedName(value) + " named by " + variable);
     }
     if (named.empty()) return "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
     if (named.size() == 1) return "cannot open the display " + named[0];

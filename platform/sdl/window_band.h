@@ -9,11 +9,13 @@
 
 #include <gccore.h>
 
+#include "host.h"
+
 namespace band {
 
-// The rows a band holds, and the widest row.
+// The rows a band holds, and the widest row: that of the largest picture.
 const int ROWS = 16;
-const int WIDEST = 640 * 16;
+const int WIDEST = 640 * host::MAX_SCALE;
 
 // Whether the window can be drawn this way (an X window of a true-colour
 // visual of 24 or 32 bits); then `visible` is the part of the window on its
