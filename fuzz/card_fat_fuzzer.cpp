@@ -32,12 +32,6 @@ void require(bool promise) {
     if (!promise) abort();
 }
 
-bool utf8(const std::string& s) {
-    for (size_t i = 0, n = 0; i < s.size(); i += n)
-        if (card::nextCharacter(s, i, n) >= 0xDC80 && n == 1 && (unsigned char)s[i] >= 0x80) return false;
-    return true;
-}
-
 const uint64_t LARGEST = 64 << 20;
 
 struct Piece {
@@ -65,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The folder entries of the pieces themselves.
     for (const card::FatEntry& e : card::folderEntries(all))
-        if (e.longName) require(utf8(e.name));
+        if (e.longName) require(card::utf8Text(e.name));
 
     uint64_t imageBytes = end;
     auto read = [&](uint64_t offset, unsigned char* buffer, size_t n) {
@@ -94,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<card::FatEntry> root;
     if (!fat.list("", root, error)) return 0;
     for (const card::FatEntry& e : root) {
-        if (e.longName) require(utf8(e.name));
+        if (e.longName) require(card::utf8Text(e.name));
         if (!e.folder() && e.size <= LARGEST) {
             uint64_t got = 0;
             if (fat.readFile(e, [&](const unsigned char*, size_t n) { got += n; }, error)) require(got == e.size);

@@ -24,14 +24,6 @@ void require(bool promise) {
     if (!promise) abort();
 }
 
-bool utf8(const std::string& s) {
-    for (size_t i = 0, n = 0; i < s.size(); i += n)
-        if (card::nextCharacter(s, i, n) >= 0xDC00 && card::nextCharacter(s, i, n) <= 0xDCFF && n == 1 &&
-            (unsigned char)s[i] >= 0x80)
-            return false;
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string fault = card::nameFault(name), reserved = card::reservedNameFault(name);
     require(card::cardNameFault(name) == (fault.empty() ? reserved : fault));
     if (fault.empty()) {
-        require(!name.empty() && utf8(name));
+        require(!name.empty() && card::utf8Text(name));
         for (unsigned char c : name) require(c >= 0x20 && c != 0x7F);
     }
 
@@ -72,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (!shortName.empty()) {
         require(shortName.size() <= LONGEST_NAME && !taken.count(shortName));
         require(shortName.find('~') != std::string::npos);
-        if (utf8(name)) require(utf8(shortName));
+        if (card::utf8Text(name)) require(card::utf8Text(shortName));
         size_t dot = name.rfind('.');
         if (dot != std::string::npos && name.size() - dot <= 8)
             require(shortName.compare(shortName.size() - (name.size() - dot), std::string::npos, name, dot) == 0);
