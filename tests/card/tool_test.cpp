@@ -50,7 +50,7 @@ TEST(CardTool, HelpAndUsage) {
     ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"CARD", "PROGRAM", "--schip", "--chip8", "--titles", "--check", "--tidy", "--image", "--wait", "40",
-                             "29 bytes", "3584", "XO-CHIP"})
+                             "29 bytes", "3584", "XO-CHIP", "end of the options"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     struct Case {
         std::vector<std::string> args;
@@ -62,6 +62,8 @@ TEST(CardTool, HelpAndUsage) {
         {{"--wait", "soon", "card"}, "--wait needs a number of seconds"},
         {{"--wait"}, "--wait needs a number of seconds"},
         {{"--check", "card", "pong.ch8"}, "--check changes nothing"},
+        // After "--", a word that looks like an option is the card.
+        {{"--", "--check"}, "cannot open the card \"--check\""},
     };
     for (const Case& c : cases) {
         ToolRun run = runTool(c.args);

@@ -44,6 +44,7 @@ const char* cardUsage() {
            "                how long to wait for another run of pointchip-card on the\n"
            "                same card to end (default 60; 0: refuse at once)\n"
            "  --help        show this text\n"
+           "  --            end of the options: CARD and PROGRAM may start with '-'\n"
            "\n"
            "The console lists at most 40 entries of a folder, names of at most 29 bytes,\n"
            "in the order the folder holds them, and plays programs of at most 3584 bytes.\n"
