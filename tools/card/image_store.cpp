@@ -298,9 +298,8 @@ public:
             return false;
         }
         int configuration = memoryFile("mtoolsrc", driveOf('q', scratch));
-        std::vector<std::string> argv = {"mmd", "-D", "s"};
+        std::vector<std::string> argv = {"mmd", "-D", "s", "q:/r"};
         for (const std::string& p : paths) argv.push_back("q:/r/" + p);
-        argv.insert(argv.begin() + 3, "q:/r");
         CommandOptions options{{scratch, configuration}, mtoolsEnvironment(configuration), REHEARSAL_SECONDS};
         int status = configuration < 0 ? -1 : runCommand(argv, out, err, options);
         if (configuration >= 0) close(configuration);
