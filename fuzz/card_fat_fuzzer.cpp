@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool written = ftruncate(fd, (off_t)imageBytes) == 0;
     for (const Piece& p : pieces)
         written = written && pwrite(fd, p.bytes.data(), p.bytes.size(), (off_t)p.offset) == (ssize_t)p.bytes.size();
-    std::unique_ptr<card::Store> store = written ? card::openImage("/proc/self/fd/" + std::to_string(fd), error) : nullptr;
+    std::unique_ptr<card::Store> store = written ? card::openImage("/proc/self/fd/" + std::to_string(fd), false, error) : nullptr;
     if (store) {
         for (const card::FatEntry& e : root) {
             if (!e.folder() || e.name.find('/') != std::string::npos) continue;

@@ -186,6 +186,9 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
          "CHIP8 on \"" + fileGames.root + "\" is a file, not a folder: the console finds its CHIP-8 games in a folder "
          "CHIP8/ at the card's root; move it away (or rename it)"},
         {{linkGames.root, in.path("good.ch8")}, "CHIP8 on \"" + linkGames.root + "\" is a link, not a folder"},
+        // The check makes no image where there is none.
+        {{"--check", "--image", sd.path("missing.raw")},
+         "cannot open the image \"" + sd.path("missing.raw") + "\": No such file or directory"},
     };
     ASSERT_EQ(chmod(sd.root.c_str(), 0555), 0);
     for (const Case& c : cases) {

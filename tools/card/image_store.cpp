@@ -476,11 +476,11 @@ bool makeImage(const std::string& image, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<Store> openImage(const std::string& image, std::string& error) {
+std::unique_ptr<Store> openImage(const std::string& image, bool make, std::string& error) {
     struct stat st;
     if (stat(image.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            error = failed("open the image", image, errno);
+        if (errno != ENOENT || !make) {
+            error = failed("open the image", image, errno) + (errno == ENOENT ? " (give an image that is there)" : "");
             return nullptr;
         }
         if (!makeImage(image, error)) return nullptr;
