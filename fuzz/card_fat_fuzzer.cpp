@@ -23,20 +23,11 @@
 #include <vector>
 
 #include "fat_reader.h"
+#include "harness.h"
 #include "rules.h"
 #include "store.h"
 
 namespace {
-
-void require(bool promise) {
-    if (!promise) abort();
-}
-
-bool utf8(const std::string& s) {
-    for (size_t i = 0, n = 0; i < s.size(); i += n)
-        if (card::nextCharacter(s, i, n) >= 0xDC80 && n == 1 && (unsigned char)s[i] >= 0x80) return false;
-    return true;
-}
 
 const uint64_t LARGEST = 64 << 20;
 
@@ -65,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The folder entries of the pieces themselves.
     for (const card::FatEntry& e : card::folderEntries(all))
-        if (e.longName) require(utf8(e.name));
+        if (e.longName) check(card::utf8Text(e.name), "a long name read from a folder is UTF-8", e.name);
 
     uint64_t imageBytes = end;
     auto read = [&](uint64_t offset, unsigned char* buffer, size_t n) {
@@ -88,16 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     card::FatReader fat(read);
     std::string error;
     if (!fat.open(imageBytes, error)) {
-        require(!error.empty());
+        check(!error.empty(), "an image refused says why", "");
         return 0;
     }
     std::vector<card::FatEntry> root;
     if (!fat.list("", root, error)) return 0;
     for (const card::FatEntry& e : root) {
-        if (e.longName) require(utf8(e.name));
+        if (e.longName) check(card::utf8Text(e.name), "a long name of the root is UTF-8", e.name);
         if (!e.folder() && e.size <= LARGEST) {
             uint64_t got = 0;
-            if (fat.readFile(e, [&](const unsigned char*, size_t n) { got += n; }, error)) require(got == e.size);
+            if (fat.readFile(e, [&](const unsigned char*, size_t n) { got += n; }, error))
+                check(got == e.size, "a file read is as long as its entry says", e.name);
         }
     }
 
@@ -108,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool written = ftruncate(fd, (off_t)imageBytes) == 0;
     for (const Piece& p : pieces)
         written = written && pwrite(fd, p.bytes.data(), p.bytes.size(), (off_t)p.offset) == (ssize_t)p.bytes.size();
-    std::unique_ptr<card::Store> store = written ? card::openImage("/proc/self/fd/" + std::to_string(fd), error) : nullptr;
+    std::unique_ptr<card::Store> store = written ? card::openImage("/proc/self/fd/" + std::to_string(fd), false, error) : nullptr;
     if (store) {
         for (const card::FatEntry& e : root) {
             if (!e.folder() || e.name.find('/') != std::string::npos) continue;
@@ -118,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::vector<unsigned char> content;
                 if (f.kind == card::Entry::FILE && f.size <= (long long)LARGEST &&
                     store->read(e.name + "/" + f.name, content, error))
-                    require((long long)content.size() == f.size);
+                    check((long long)content.size() == f.size, "a file the store reads is as long as its entry says",
+                          f.name);
             }
         }
         if (fat.volume().clusters < (1u << 20)) store->freeBytes();

@@ -10,29 +10,15 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "card_name.h"
+#include "harness.h"
 #include "listing.h"
 #include "rules.h"
-
-namespace {
-
-void require(bool promise) {
-    if (!promise) abort();
-}
-
-bool utf8(const std::string& s) {
-    for (size_t i = 0, n = 0; i < s.size(); i += n)
-        if (card::nextCharacter(s, i, n) >= 0xDC00 && card::nextCharacter(s, i, n) <= 0xDCFF && n == 1 &&
-            (unsigned char)s[i] >= 0x80)
-            return false;
-    return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> parts(1);
@@ -48,38 +34,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The rules answer for any bytes; a name they pass is one FAT holds.
     std::string fault = card::nameFault(name), reserved = card::reservedNameFault(name);
-    require(card::cardNameFault(name) == (fault.empty() ? reserved : fault));
+    check(card::cardNameFault(name) == (fault.empty() ? reserved : fault),
+          "a card name's fault is its name fault, then its device one", name);
     if (fault.empty()) {
-        require(!name.empty() && utf8(name));
-        for (unsigned char c : name) require(c >= 0x20 && c != 0x7F);
+        check(!name.empty() && card::utf8Text(name), "a name FAT holds is UTF-8", name);
+        check(std::all_of(name.begin(), name.end(), [](unsigned char c) { return c >= 0x20 && c != 0x7F; }),
+              "a name FAT holds has no control characters", name);
     }
 
     // One name whatever its case: as a name compares, for itself and both
     // ways; a name in other cases of its ASCII letters is the same.
-    require(card::sameCardName(name, name));
-    require(card::sameCardName(name, other) == card::sameCardName(other, name));
+    check(card::sameCardName(name, name), "a name is the same as itself", name);
+    check(card::sameCardName(name, other) == card::sameCardName(other, name), "two names compare alike both ways",
+          name);
     std::string upper = name;
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
-    require(card::sameCardName(name, upper));
-    if (!reserved.empty()) require(!card::reservedNameFault(upper).empty());
+    check(card::sameCardName(name, upper), "a name is the same in upper case", name);
+    if (!reserved.empty())
+        check(!card::reservedNameFault(upper).empty(), "a device's name in upper case is one", name);
 
     // Shortened to a free name of at most 29 bytes, never cut inside a
     // character, its extension kept.
     std::string shortName = uniqueCardName(name, [&](const std::string& n) { return taken.count(n) > 0; });
     if (name.size() <= LONGEST_NAME) {
-        require(shortName == name);
+        check(shortName == name, "a short name is kept", name);
     } else if (!shortName.empty()) {
-        require(shortName.size() <= LONGEST_NAME && !taken.count(shortName));
-        require(shortName.find('~') != std::string::npos);
-        if (utf8(name)) require(utf8(shortName));
+        check(shortName.size() <= LONGEST_NAME && !taken.count(shortName), "a name shortened is short and free",
+              name);
+        check(shortName.find('~') != std::string::npos, "a name shortened is marked", shortName);
+        if (card::utf8Text(name))
+            check(card::utf8Text(shortName), "a name is never cut inside a character", shortName);
         size_t dot = name.rfind('.');
         if (dot != std::string::npos && name.size() - dot <= 8)
-            require(shortName.compare(shortName.size() - (name.size() - dot), std::string::npos, name, dot) == 0);
+            check(shortName.compare(shortName.size() - (name.size() - dot), std::string::npos, name, dot) == 0,
+                  "a name shortened keeps its extension", name);
     }
 
     // The console's listing of such an entry.
     std::vector<card::Listed> listed = card::consoleListing({card::Entry(name, card::Entry::FILE, (long long)size)});
-    require(listed.size() == 1 && (listed[0].place == 1) == (name.size() <= LONGEST_NAME));
+    check(listed.size() == 1 && (listed[0].place == 1) == (name.size() <= LONGEST_NAME),
+          "an entry is listed where its name is short enough", name);
     return 0;
 }

@@ -27,18 +27,11 @@
 #include <vector>
 
 #include "card_name.h"
+#include "harness.h"
 #include "listing.h"
 #include "plan.h"
 #include "quote.h"
 #include "rules.h"
-
-namespace {
-
-void require(bool promise) {
-    if (!promise) abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<card::Entry> entries;
@@ -98,38 +91,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const card::Planned& p : plan.entries) kept = kept || (p.from == e.name && p.name == e.name && !p.program);
         bool replaced = false;
         for (const card::Planned& p : plan.entries) replaced = replaced || (p.program && card::sameCardName(p.name, e.name));
-        require(kept || (tidy && card::otherSystemsFile(e.name)) || (replaced && e.kind == card::Entry::FILE));
+        check(kept || (tidy && card::otherSystemsFile(e.name)) || (replaced && e.kind == card::Entry::FILE),
+              "nothing on the card is lost", e.name);
     }
     for (size_t a = 0; a < plan.entries.size(); a++) {
         const card::Planned& p = plan.entries[a];
-        for (size_t b = 0; b < a; b++) require(!card::sameCardName(p.name, plan.entries[b].name));
-        if (p.program && p.name != p.program->name) require(p.name.size() <= LONGEST_NAME);
+        bool twice = std::any_of(plan.entries.begin(), plan.entries.begin() + (long)a,
+                                 [&](const card::Planned& q) { return card::sameCardName(p.name, q.name); });
+        check(!twice, "no name is there twice", p.name);
+        if (p.program && p.name != p.program->name)
+            check(p.name.size() <= LONGEST_NAME, "a name shortened is at most 29 bytes", p.name);
         if (a > 0 && card::programEntry(p.entry) && p.name.size() <= LONGEST_NAME) {
             const card::Planned& before = plan.entries[a - 1];
-            require(card::programEntry(before.entry) && before.name < p.name);
+            check(card::programEntry(before.entry) && before.name < p.name, "programs come first, in name order",
+                  p.name);
         }
     }
     // Every program given goes in, is there already, or is left out, saying so.
     size_t listed = 0, listedBefore = 0;
     for (const card::Planned& p : plan.entries) {
         if (p.name.size() <= LONGEST_NAME) listed++;
-        require(!p.program || p.from.empty());
+        check(!p.program || p.from.empty(), "a program is written from its bytes, not copied", p.name);
     }
     for (const card::Program* p : programs) {
         bool placed = false;
         for (const card::Planned& e : plan.entries) placed = placed || e.program == p;
         for (const card::Refusal& r : plan.leftOut) placed = placed || r.what == p->path;
         for (const std::string& s : plan.said) placed = placed || s.find(" already") != std::string::npos;
-        require(placed);
+        check(placed, "every program given goes in, is there already, or is left out", p->path);
     }
     for (const card::Planned& p : plan.entries) {
         if (!p.program || !p.program->renamed) continue;
         bool says = false;
         for (const std::string& s : plan.said) says = says || s.find(" as " + quotedName("CHIP8/" + p.name)) != std::string::npos;
-        require(says || p.said.find("replaces") == 0);
+        check(says || p.said.find("replaces") == 0, "a program added under a name not its file's says the name",
+              p.name);
     }
     for (const card::Entry& e : entries)
         if (e.name.size() <= LONGEST_NAME && !(tidy && card::otherSystemsFile(e.name))) listedBefore++;
-    if (listed > (size_t)card::MOST_ENTRIES) require(listed <= listedBefore);
+    if (listed > (size_t)card::MOST_ENTRIES)
+        check(listed <= listedBefore, "a folder over the 40 entries the console lists gets no program more", "");
     return 0;
 }

@@ -129,30 +129,6 @@ TEST_F(FatImage, EntriesMtoolsCannotCopyStopTheFolderBeforeAnything) {
     }
 }
 
-// A card folder or an image, made and read the same way in a test.
-struct AnyCard {
-    bool image;
-    Card dir{"anycard"};
-    std::string img = dir.path("card.raw");
-    explicit AnyCard(bool image) : image(image) {
-        if (image) FatImage::mtools({card::findProgram("mkfs.fat"), "-C", img, "8192"});
-    }
-    std::string root() { return image ? img : dir.path("card"); }
-    std::vector<std::string> args() { return image ? std::vector<std::string>{"--image", img} : std::vector<std::string>{root()}; }
-    void folder(const std::string& path) {
-        if (image)
-            FatImage::mtools({"mmd", "-i", img, "::/" + path});
-        else
-            dir.folder("card/" + path);
-    }
-    void add(const std::string& path, const std::vector<unsigned char>& bytes) {
-        if (!image) return dir.add("card/" + path, bytes);
-        dir.add("source", bytes);
-        FatImage::mtools({"mcopy", "-i", img, dir.path("source"), "::/" + path});
-    }
-    std::map<std::string, std::string> entries() { return image ? imageSnapshot(img) : snapshot(root()); }
-};
-
 TEST(CardPrograms, OneThatCannotGoInIsLeftOutAloneTheOthersGoIn) {
     std::string why;
     Card in("in");
@@ -181,7 +157,7 @@ TEST(CardPrograms, OneThatCannotGoInIsLeftOutAloneTheOthersGoIn) {
         for (const Case& c : cases) {
             if (c.imageOnly && !image) continue;
             SCOPED_TRACE((image ? "image: " : "folder: ") + c.program);
-            AnyCard sd(image);
+            TestCard sd(image);
             sd.folder("CHIP8");
             sd.folder("CHIP8/Pong.ch8");
             sd.add("CHIP8/Pong.ch8/notes.txt", {'n'});

@@ -50,7 +50,7 @@ TEST(CardTool, HelpAndUsage) {
     ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"CARD", "PROGRAM", "--schip", "--chip8", "--titles", "--check", "--tidy", "--image", "--wait", "40",
-                             "29 bytes", "3584", "XO-CHIP"})
+                             "29 bytes", "3584", "XO-CHIP", "end of the options"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     struct Case {
         std::vector<std::string> args;
@@ -62,6 +62,8 @@ TEST(CardTool, HelpAndUsage) {
         {{"--wait", "soon", "card"}, "--wait needs a number of seconds"},
         {{"--wait"}, "--wait needs a number of seconds"},
         {{"--check", "card", "pong.ch8"}, "--check changes nothing"},
+        // After "--", a word that looks like an option is the card.
+        {{"--", "--check"}, "cannot open the card \"--check\""},
     };
     for (const Case& c : cases) {
         ToolRun run = runTool(c.args);
@@ -184,6 +186,9 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
          "CHIP8 on \"" + fileGames.root + "\" is a file, not a folder: the console finds its CHIP-8 games in a folder "
          "CHIP8/ at the card's root; move it away (or rename it)"},
         {{linkGames.root, in.path("good.ch8")}, "CHIP8 on \"" + linkGames.root + "\" is a link, not a folder"},
+        // The check makes no image where there is none.
+        {{"--check", "--image", sd.path("missing.raw")},
+         "cannot open the image \"" + sd.path("missing.raw") + "\": No such file or directory"},
     };
     ASSERT_EQ(chmod(sd.root.c_str(), 0555), 0);
     for (const Case& c : cases) {

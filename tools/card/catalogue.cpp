@@ -66,18 +66,27 @@ std::string platformList(const KnownRom& rom, const std::string& joint) {
     return list;
 }
 
-unsigned char quirksOn(const KnownRom& rom, Platform platform) {
-    unsigned char quirks = 0;
+namespace {
+
+// The database's facts of a platform; null when it gives none.
+const PlatformFacts* factsOf(Platform platform) {
     for (size_t i = 0; i < PLATFORM_FACT_COUNT; i++)
-        if (PLATFORM_FACTS[i].platform == platform) quirks = PLATFORM_FACTS[i].quirks;
+        if (PLATFORM_FACTS[i].platform == platform) return &PLATFORM_FACTS[i];
+    return nullptr;
+}
+
+}  // namespace
+
+unsigned char quirksOn(const KnownRom& rom, Platform platform) {
+    const PlatformFacts* facts = factsOf(platform);
+    unsigned char quirks = facts ? facts->quirks : 0;
     if (rom.quirky.on == platform) quirks = (unsigned char)((quirks & ~rom.quirky.set) | (rom.quirky.value & rom.quirky.set));
     return quirks;
 }
 
 unsigned usualTickrate(Platform platform) {
-    for (size_t i = 0; i < PLATFORM_FACT_COUNT; i++)
-        if (PLATFORM_FACTS[i].platform == platform) return PLATFORM_FACTS[i].tickrate;
-    return 0;
+    const PlatformFacts* facts = factsOf(platform);
+    return facts ? facts->tickrate : 0;
 }
 
 }  // namespace card

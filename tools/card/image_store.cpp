@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "command.h"
 #include "failure.h"
@@ -297,9 +298,8 @@ public:
             return false;
         }
         int configuration = memoryFile("mtoolsrc", driveOf('q', scratch));
-        std::vector<std::string> argv = {"mmd", "-D", "s"};
+        std::vector<std::string> argv = {"mmd", "-D", "s", "q:/r"};
         for (const std::string& p : paths) argv.push_back("q:/r/" + p);
-        argv.insert(argv.begin() + 3, "q:/r");
         CommandOptions options{{scratch, configuration}, mtoolsEnvironment(configuration), REHEARSAL_SECONDS};
         int status = configuration < 0 ? -1 : runCommand(argv, out, err, options);
         if (configuration >= 0) close(configuration);
@@ -317,26 +317,25 @@ public:
             error = "cannot read the names tried: " + why;
             return false;
         }
+        // Each path as its folder on the small image and its last name.
+        std::vector<std::pair<std::string, std::string>> asked;
+        for (const std::string& p : paths) {
+            size_t slash = p.rfind('/');
+            asked.push_back(slash == std::string::npos ? std::make_pair(std::string("r"), p)
+                                                       : std::make_pair("r/" + p.substr(0, slash), p.substr(slash + 1)));
+        }
         for (size_t i = 0; i < paths.size(); i++) {
-            std::string parent = "r", name = paths[i];
-            size_t slash = name.rfind('/');
-            if (slash != std::string::npos) parent += "/" + name.substr(0, slash), name = name.substr(slash + 1);
+            const std::string &parent = asked[i].first, &name = asked[i].second;
             std::vector<FatEntry> entries;
             made.list(parent, entries, why);
-            bool exact = false;
-            for (const FatEntry& e : entries) exact = exact || e.name == name;
-            if (exact) continue;
+            if (std::any_of(entries.begin(), entries.end(), [&](const FatEntry& e) { return e.name == name; })) continue;
             // What mtools made of it instead: an entry no path asked for.
             std::string instead;
             for (const FatEntry& e : entries) {
-                bool asked = false;
-                for (size_t k = 0; k < paths.size() && !asked; k++) {
-                    size_t s = paths[k].rfind('/');
-                    std::string kFolder = "r";
-                    if (s != std::string::npos && s > 0) kFolder.append("/").append(paths[k], 0, s);
-                    asked = (s == std::string::npos ? paths[k] : paths[k].substr(s + 1)) == e.name && kFolder == parent;
+                if (std::find(asked.begin(), asked.end(), std::make_pair(parent, e.name)) == asked.end()) {
+                    instead = e.name;
+                    break;
                 }
-                if (!asked && instead.empty()) instead = e.name;
             }
             faults[i] = instead.empty() ? "mtools does not write this name on a FAT image"
                                         : "mtools writes this name on a FAT image otherwise, as " + quotedName(instead);
@@ -477,11 +476,11 @@ bool makeImage(const std::string& image, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<Store> openImage(const std::string& image, std::string& error) {
+std::unique_ptr<Store> openImage(const std::string& image, bool make, std::string& error) {
     struct stat st;
     if (stat(image.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            error = failed("open the image", image, errno);
+        if (errno != ENOENT || !make) {
+            error = failed("open the image", image, errno) + (errno == ENOENT ? " (give an image that is there)" : "");
             return nullptr;
         }
         if (!makeImage(image, error)) return nullptr;

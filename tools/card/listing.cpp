@@ -33,12 +33,13 @@ std::vector<Listed> consoleListing(const std::vector<Entry>& entries) {
             l.note = "not listed: past the " + std::to_string(MOST_ENTRIES) + " entries a folder lists";
         } else {
             l.place = ++places;
-            l.playable = programEntry(e) && nameFault(e.name).empty();
+            std::string fault = nameFault(e.name);
+            l.playable = programEntry(e) && fault.empty();
             if (otherSystemsFile(e.name))
                 l.note = std::string("a hidden ") + (e.kind == Entry::FOLDER ? "folder" : "file") +
                          " of another system: listed as a game, but it is none";
-            else if (!nameFault(e.name).empty())
-                l.note = nameFault(e.name) + ": listed, but the console's menu shows it wrong";
+            else if (!fault.empty())
+                l.note = fault + ": listed, but the console's menu shows it wrong";
             else if (e.kind == Entry::FOLDER)
                 l.note = "a folder: listed, but it cannot be played";
             else if (e.kind == Entry::OTHER)

@@ -43,6 +43,14 @@ unsigned long nextCharacter(const std::string& s, size_t i, size_t& length) {
     return code;
 }
 
+bool utf8Text(const std::string& s) {
+    for (size_t i = 0, n = 0; i < s.size(); i += n) {
+        unsigned long c = nextCharacter(s, i, n);
+        if (c >= 0xDC80 && c <= 0xDCFF && n == 1) return false;
+    }
+    return true;
+}
+
 std::string nameFault(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return "not a name a file can have";
     for (unsigned char c : name)
@@ -52,10 +60,7 @@ std::string nameFault(const std::string& name) {
             return std::string("its name has '") + c + "', which a FAT card cannot hold in a name";
     if (name.back() == '.' || name.back() == ' ')
         return "its name ends in a dot or a space, which a FAT card drops";
-    for (size_t i = 0, n = 0; i < name.size(); i += n) {
-        unsigned long c = nextCharacter(name, i, n);
-        if (c >= 0xDC80 && c <= 0xDCFF && n == 1) return "its name is not UTF-8 text, which a FAT card's long names need";
-    }
+    if (!utf8Text(name)) return "its name is not UTF-8 text, which a FAT card's long names need";
     return "";
 }
 

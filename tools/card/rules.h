@@ -51,6 +51,10 @@ bool sameCardName(const std::string& a, const std::string& b);
 // (0xDC00 + the byte, which no UTF-8 text holds), one byte long.
 unsigned long nextCharacter(const std::string& s, size_t i, size_t& length);
 
+// Whether the bytes are UTF-8 text: every one of them part of a whole
+// character.
+bool utf8Text(const std::string& s);
+
 }  // namespace card
 
 #endif

@@ -88,8 +88,8 @@ public:
 // cannot be opened.
 std::unique_ptr<Store> openFolder(const std::string& root, std::string& error);
 // The card in the FAT image file `image`, made first (64 MiB, FAT32) when it
-// does not exist; null with `error` when it cannot be used.
-std::unique_ptr<Store> openImage(const std::string& image, std::string& error);
+// does not exist and `make` is set; null with `error` when it cannot be used.
+std::unique_ptr<Store> openImage(const std::string& image, bool make, std::string& error);
 
 }  // namespace card
 

@@ -39,11 +39,13 @@ const char* cardUsage() {
            "  --tidy        remove the hidden files of other systems (._name, .DS_Store,\n"
            "                Thumbs.db, ...) from CHIP8/ and SCHIP/, where they are listed\n"
            "  --image FILE  the card is a FAT image file, written with mtools; a FILE that\n"
-           "                does not exist is made, 64 MiB, FAT32 (with mkfs.fat)\n"
+           "                does not exist is made, 64 MiB, FAT32 (with mkfs.fat), but not\n"
+           "                by --check\n"
            "  --wait SECONDS\n"
            "                how long to wait for another run of pointchip-card on the\n"
            "                same card to end (default 60; 0: refuse at once)\n"
            "  --help        show this text\n"
+           "  --            end of the options: CARD and PROGRAM may start with '-'\n"
            "\n"
            "The console lists at most 40 entries of a folder, names of at most 29 bytes,\n"
            "in the order the folder holds them, and plays programs of at most 3584 bytes.\n"
@@ -159,7 +161,7 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         out << cardUsage();
         return DONE;
     }
-    std::unique_ptr<Store> store = o.image.empty() ? openFolder(o.card, error) : openImage(o.image, error);
+    std::unique_ptr<Store> store = o.image.empty() ? openFolder(o.card, error) : openImage(o.image, !o.check, error);
     if (!store || !store->lock(o.check ? Hold::SHARED : Hold::ALONE, o.wait, err, error)) {
         err << "pointchip-card: " << error << "\n";
         if (stopSignal()) endByStopSignal();
