@@ -3,8 +3,9 @@
 platform/wii/pointchip.oscmeta, and the package it describes.
     shop_test.py manifest MANIFEST META_XML ICON VERSION HOMEPAGE
         its fields, each present and of the values the shop takes; its name,
-        author and version as the Homebrew Channel's meta.xml gives them; its
-        source the project's home; the icon 128 by 48
+        author and version as the Homebrew Channel's meta.xml gives them, whose
+        long description names the peripherals it lists and the game folders;
+        its source the project's home; the icon 128 by 48
     shop_test.py package MANIFEST ZIP VERSION
         the package (made by scripts/wii.sh) as the shop takes it: named as the
         source's file, holding apps/SLUG/ with boot.dol, meta.xml of the
@@ -28,6 +29,11 @@ INFORMATION_OPTIONAL = {"author_preferred_contacts", "authors", "contributors", 
                         "notices"}
 SOURCES = {"github_release": ({"type", "format", "repository", "file"}, {"additional_files"}),
            "url": ({"type", "format", "location"}, {"user-agent"})}
+# How meta.xml's long description names what the manifest lists among the
+# peripherals (the others by their own names, in any case).
+DESCRIBED = {"SDHC": "SD card", "USB Keyboard": "USB keyboard", "Wii Zapper": "Zapper"}
+# What else an owner reads there: where the games are, on either device.
+DESCRIPTION_NAMES = ["USB stick", "CHIP8", "SCHIP"]
 # The Homebrew Channel draws the icon at this size.
 ICON_SIZE = (128, 48)
 
@@ -124,12 +130,18 @@ def manifest_test(path, meta_xml, icon, version, homepage):
               f"meta.xml's version is {meta.get('version')!r}: neither the project's {version} nor filled in with it")
     else:
         check(info.get("version") == version, f"the manifest's version {info.get('version')!r} is not the project's {version}")
+    # The long description tells an owner what the shop's listing says it
+    # takes, and where the games go.
+    description = meta.get("long_description", "").lower()
+    for name in [DESCRIBED.get(p, p) for p in info.get("peripherals", [])] + DESCRIPTION_NAMES:
+        check(name.lower() in description, f"meta.xml's long description does not name {name!r}")
     if source.get("type") == "github_release":
         check(homepage == "https://github.com/" + str(source.get("repository")),
               f"the repository {source.get('repository')!r} is not the project's home {homepage}")
     check_icon(icon, open(icon, "rb").read())
-    return "PASS: the manifest has every field the shop needs, of the values it takes, agrees with meta.xml and " \
-           "names the project's home; the icon is 128 by 48"
+    return "PASS: the manifest has every field the shop needs, of the values it takes, agrees with meta.xml (whose " \
+           "long description names its peripherals and the game folders) and names the project's home; the icon is " \
+           "128 by 48"
 
 
 def package_test(path, package, version):
