@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
         fputs(usageText(), stdout);
         return 0;
     }
+    if (options.version) {
+        fputs(versionText(), stdout);
+        return 0;
+    }
     if (!checkOptions(options, error) || !screenshot.prepare(options.screenshot, error) ||
         !text.prepare(options.text, error) || !trace.prepare(options.trace, error) ||
         (trace.wanted() && !startTrace(trace, error))) {

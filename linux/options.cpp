@@ -52,6 +52,7 @@ const char* usageText() {
         "                     allows)\n"
         "  --fullscreen       start in fullscreen\n"
         "  --help             show this text\n"
+        "  --version          show the version\n"
         "  --                 end of the options: PROGRAM may start with '-'\n"
         "\n"
         "controls (window):\n"
@@ -66,6 +67,8 @@ const char* usageText() {
         "  game controller    D-pad, A, B, X = 1, Y = 2, Start = +, Back = -, Guide = HOME;\n"
         "                     a stick moves the pointer\n";
 }
+
+const char* versionText() { return "pointchip " POINTCHIP_VERSION "\n"; }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     o.config.headless = false;
@@ -94,6 +97,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--headless") {
             o.config.headless = true;
         } else if (arg == "--fullscreen") {

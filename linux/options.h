@@ -15,6 +15,7 @@ struct Options {
     std::string trace;       // one line per game pass
     bool schip = false;      // the program given is a SUPER-CHIP program
     bool help = false;
+    bool version = false;
     std::vector<std::string> warnings;  // what the run will not list, and why
 };
 
@@ -26,5 +27,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 // another output; what the run will not list is kept in `warnings`.
 bool checkOptions(Options& options, std::string& error);
 const char* usageText();
+// "pointchip VERSION", the project's version, and a newline.
+const char* versionText();
 
 #endif

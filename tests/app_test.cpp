@@ -325,9 +325,26 @@ TEST(AppOptions, HelpListsOptionsAndControls) {
     AppRun run = runRaw({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* word : {"PROGRAM", "--card", "--schip", "--headless", "--frames", "--input", "--screenshot",
-                             "--text", "--trace", "--clock", "--scale", "--fullscreen", "--  ", "Escape", "F11",
+                             "--text", "--trace", "--clock", "--scale", "--fullscreen", "--version", "--  ", "Escape", "F11",
                              "1 2 3 4 / Q W E R", "A S D F / Z X C V", "N M + -", "game controller"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+// --version says the project's version and starts nothing, whatever
+// options come with it; --help before it still shows the options.
+TEST(AppOptions, VersionIsTheProjects) {
+    Card card("version");
+    for (std::vector<std::string> args : {std::vector<std::string>{"--version"},
+                                          {"--headless", "--frames", "3", "--card", card.root, "--version"},
+                                          {"--version", "--text", card.path("text.txt"), "--card", "no such folder"}}) {
+        AppRun run = runRaw(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "pointchip " POINTCHIP_VERSION "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(card.path("text.txt")));
+    AppRun run = runRaw({"--help", "--version"});
+    EXPECT_EQ(run.out.rfind("usage: pointchip", 0), 0u) << run.out;
 }
 
 TEST(AppOptions, NoDisplayNamesTheHeadlessMode) {

@@ -49,7 +49,7 @@ std::vector<std::string> listed(const std::string& out, const std::string& folde
 TEST(CardTool, HelpAndUsage) {
     ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"CARD", "PROGRAM", "--schip", "--chip8", "--titles", "--check", "--tidy", "--image", "--wait", "40",
+    for (const char* word : {"CARD", "PROGRAM", "--schip", "--chip8", "--titles", "--check", "--tidy", "--image", "--wait", "--version", "40",
                              "29 bytes", "3584", "XO-CHIP", "end of the options"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     struct Case {
@@ -70,6 +70,20 @@ TEST(CardTool, HelpAndUsage) {
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
+}
+
+// --version says the project's version and touches no card.
+TEST(CardTool, VersionIsTheProjects) {
+    Card card("version");
+    for (std::vector<std::string> args : {std::vector<std::string>{"--version"}, {"--version", card.root, card.root},
+                                          {"--image", card.path("sd.raw"), "--version"}}) {
+        ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "pointchip-card " POINTCHIP_VERSION "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(card.path("sd.raw")));
+    EXPECT_FALSE(std::filesystem::exists(card.path("CHIP8")));
 }
 
 TEST(CardTool, ProgramsGoIntoTheirFoldersInNameOrderLosingNothing) {

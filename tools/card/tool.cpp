@@ -45,6 +45,7 @@ const char* cardUsage() {
            "                how long to wait for another run of pointchip-card on the\n"
            "                same card to end (default 60; 0: refuse at once)\n"
            "  --help        show this text\n"
+           "  --version     show the version\n"
            "  --            end of the options: CARD and PROGRAM may start with '-'\n"
            "\n"
            "The console lists at most 40 entries of a folder, names of at most 29 bytes,\n"
@@ -68,7 +69,7 @@ namespace {
 struct Options {
     std::string card, image;
     std::vector<std::string> programs;
-    bool check = false, tidy = false, help = false;
+    bool check = false, tidy = false, help = false, version = false;
     Placing placing;
     int wait = LOCK_WAIT;
 };
@@ -82,6 +83,8 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
             options = false;
         } else if (options && (a == "--help" || a == "-h")) {
             o.help = true;
+        } else if (options && a == "--version") {
+            o.version = true;
         } else if (options && a == "--check") {
             o.check = true;
         } else if (options && a == "--schip") {
@@ -113,7 +116,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
             positional.push_back(a);
         }
     }
-    if (o.help) return true;
+    if (o.help || o.version) return true;
     if (o.placing.schip && o.placing.chip8) {
         error = "--schip and --chip8 say two folders: give one of them";
         return false;
@@ -159,6 +162,10 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     if (o.help) {
         out << cardUsage();
+        return DONE;
+    }
+    if (o.version) {
+        out << "pointchip-card " POINTCHIP_VERSION "\n";
         return DONE;
     }
     std::unique_ptr<Store> store = o.image.empty() ? openFolder(o.card, error) : openImage(o.image, !o.check, error);
