@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The AppStream metainfo that software centres show of pointchip: every
-field they need is there and agrees with what it names (the desktop entry
-it launches, the MIME type it opens, the project's version and home), and
+"""The AppStream metainfo that software centres show of pointchip (made by
+the build from data/, with the releases of CHANGELOG.md): every field they
+need is there and agrees with what it names (the desktop entry it launches,
+the MIME type it opens, the project's version, licence and home), and
 Debian's appstreamcli passes it without errors or warnings.
     metainfo_test.py METAINFO DESKTOP_ENTRY MIME_XML VERSION HOMEPAGE
 Exit status 77 (skipped) when appstreamcli is not installed, once every
@@ -49,6 +50,8 @@ def main():
     for field in ("id", "name", "summary", "metadata_license", "project_license", "developer_name"):
         check(text(root, field), f"no <{field}>")
     check(root.find("description/p") is not None, "no <description> with a paragraph")
+    # pointchip's licence (LICENSE), by its SPDX identifier.
+    check(text(root, "project_license") == "MIT", f"the project's licence is {text(root, 'project_license')!r}, not MIT")
 
     # Its id in reverse-DNS form, from the project's home, and the file named for it.
     cid = text(root, "id")
