@@ -6,11 +6,10 @@
 # the installed binary finds its card, and plays a program file given to
 # it; the installed card tool puts the demo card's programs on a card.
 # The same in Debian's games layout (BINDIR games, DATADIR share/games),
-# from a build of its own configured so.
-#   install_test.sh BUILD_DIR SOURCE_DIR
+# from the build games_layout_build.sh made in BUILD_DIR/games-layout.
+#   install_test.sh BUILD_DIR
 set -euo pipefail
 BUILD=$1
-SOURCE=$2
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -21,7 +20,8 @@ source "$(dirname "$0")/installed_programs.sh"
 check_install() {
     local prefix=$1 bindir=$2 datadir=$3
     for f in "$bindir/pointchip" "$bindir/pointchip-card" share/applications/pointchip.desktop share/mime/packages/pointchip.xml \
-             share/metainfo/io.github.pointchip.pointchip.metainfo.xml \
+             share/metainfo/io.github.pointchip.pointchip.metainfo.xml share/man/man6/pointchip.6.gz \
+             share/man/man1/pointchip-card.1.gz share/doc/pointchip/copyright share/doc/pointchip/changelog.gz \
              "$datadir/pointchip/card/CHIP8/mazehunt.ch8" "$datadir/pointchip/card/SCHIP/scroll.ch8"; do
         [ -e "$prefix/$f" ] || fail "$f was not installed in $prefix"
     done
@@ -70,11 +70,7 @@ else
 fi
 
 # Debian's games layout, from a build configured for it.
-GAMES="$BUILD/games-layout"
-cmake -S "$SOURCE" -B "$GAMES" -DCMAKE_BUILD_TYPE=Debug -DPOINTCHIP_TESTS=OFF -DPOINTCHIP_LTO=OFF \
-      -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games >/dev/null
-cmake --build "$GAMES" -j4 >/dev/null
-cmake --install "$GAMES" --prefix "$TMP/games" >/dev/null
+cmake --install "$BUILD/games-layout" --prefix "$TMP/games" >/dev/null
 check_install "$TMP/games" games share/games
 
 if [ -n "$skipped" ]; then
