@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 command -v unzip >/dev/null || fail "unzip is missing (Debian package unzip)"
 
 entries=$(unzip -Z1 "$ZIP")
-expected=$(cd "$CARD" && { printf '%s\n' apps/ apps/pointchip/ apps/pointchip/boot.dol apps/pointchip/icon.png \
+expected=$(cd "$CARD" && { printf '%s\n' apps/ apps/pointchip/ apps/pointchip/LICENSE.txt apps/pointchip/boot.dol apps/pointchip/icon.png \
                              apps/pointchip/meta.xml; find CHIP8 SCHIP -type d -printf '%p/\n'; find CHIP8 SCHIP -type f; } |
            LC_ALL=C sort)
 [ "$entries" = "$expected" ] || fail "the package holds, in this order:
