@@ -44,8 +44,9 @@ set(debian_changelog "")
 set(POINTCHIP_RELEASES_XML "")
 set(entry_version "")
 set(item "")
-# One pass over the lines, then one more (an empty line) to end the last
-# entry. An entry's items are gathered, then written out at its end.
+# One pass over the lines, and a last heading of no entry ("## end") that
+# ends the last entry. An entry's items are gathered, then written out when
+# the next heading ends it.
 list(APPEND changelog_lines "## end")
 foreach(line IN LISTS changelog_lines)
   if(line MATCHES "^## " OR line MATCHES "^- ")
