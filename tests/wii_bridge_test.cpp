@@ -5,7 +5,7 @@
 // 50 Hz mode change made in black; a frame shown only once its copy is done;
 // the mount waiting a bounded time for the device the program was started
 // from; the other controllers read through their drivers as the remote's
-// buttons.
+// buttons; the remote's report format set once it has connected.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/iosupport.h>
@@ -32,6 +32,7 @@ extern "C" s32 __wrap_WPAD_ScanPads(void);
 extern "C" u32 __wrap_WPAD_ButtonsHeld(int chan);
 extern "C" u32 __wrap_WPAD_ButtonsDown(int chan);
 extern "C" u32 __wrap_WPAD_ButtonsUp(int chan);
+extern "C" s32 __wrap_WPAD_SetDataFormat(s32 chan, s32 fmt);
 
 namespace {
 
@@ -445,6 +446,56 @@ TEST(Controllers, TheirButtonsAreTheFirstRemotes) {
     });
     EXPECT_EQ(other.result, std::to_string(WPAD_BUTTON_B) + " " + std::to_string(0x10000001u) + " " +
                                 std::to_string(0x20000001u));
+}
+
+// The format start-up asks for before the remote is there is asked of the
+// driver only once a scan finds the remote connected, so that the driver
+// applies none in the connection's own set-up (where an extension's set-up
+// would wait behind it for good); once the remote has gone, the driver keeps
+// buttons alone again, and the next connection is given the format anew.
+// Asked while the remote is connected, it is passed on at once, and on the
+// other channels it is the driver's own call.
+TEST(ReportFormat, IsSetOnceTheRemoteHasConnectedAndOnEachConnection) {
+    Outcome o = run([] {
+        console::Model& m = model();
+        m.remote = console::Model::Remote::GONE;
+        __wrap_WPAD_Init();
+        __wrap_WPAD_SetDataFormat(WPAD_CHAN_0, WPAD_FMT_BTNS_ACC_IR);
+        __wrap_WPAD_ScanPads();
+        console::connectRemote();
+        m.remote = console::Model::Remote::CONNECTING;
+        __wrap_WPAD_ScanPads();
+        m.remote = console::Model::Remote::CONNECTED;
+        __wrap_WPAD_ScanPads();
+        __wrap_WPAD_ScanPads();
+        m.remote = console::Model::Remote::GONE;
+        __wrap_WPAD_ScanPads();
+        __wrap_WPAD_ScanPads();
+        console::connectRemote();
+        __wrap_WPAD_ScanPads();
+        __wrap_WPAD_ScanPads();
+        return std::to_string(m.remoteFormat);
+    });
+    std::vector<std::string> asked;
+    for (const std::string& c : o.calls)
+        if (c.rfind("WPAD_SetDataFormat", 0) == 0 || c == "remote connecting") asked.push_back(c);
+    EXPECT_EQ(asked, (std::vector<std::string>{"remote connecting", "WPAD_SetDataFormat 0 2", "WPAD_SetDataFormat 0 0",
+                                               "remote connecting", "WPAD_SetDataFormat 0 2"}));
+    EXPECT_EQ(o.faults, std::vector<std::string>{}) << joined(o.faults);
+    EXPECT_EQ(o.result, std::to_string(WPAD_FMT_BTNS_ACC_IR));
+
+    Outcome connected = run([] {
+        __wrap_WPAD_Init();
+        s32 first = __wrap_WPAD_SetDataFormat(WPAD_CHAN_0, WPAD_FMT_BTNS_ACC);
+        s32 other = __wrap_WPAD_SetDataFormat(WPAD_CHAN_1, WPAD_FMT_BTNS_ACC_IR);
+        __wrap_WPAD_ScanPads();
+        return std::to_string(first) + " " + std::to_string(other) + " " + std::to_string(model().remoteFormat);
+    });
+    std::vector<std::string> calls;
+    for (const std::string& c : connected.calls)
+        if (c.rfind("WPAD_SetDataFormat", 0) == 0) calls.push_back(c);
+    EXPECT_EQ(calls, (std::vector<std::string>{"WPAD_SetDataFormat 0 1", "WPAD_SetDataFormat 1 2"}));
+    EXPECT_EQ(connected.result, "0 0 1");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <wiiuse/wpad.h>
 
 #include "fold.h"
+#include "report_format.h"
 
 extern "C" {
 s32 __real_WPAD_Init(void);
@@ -66,6 +67,7 @@ s32 __wrap_WPAD_Init(void) {
 
 s32 __wrap_WPAD_ScanPads(void) {
     s32 result = __real_WPAD_ScanPads();
+    keepReportFormat();
     PAD_ScanPads();
     FoldInput in = {};
     in.remote = __real_WPAD_ButtonsHeld(WPAD_CHAN_0);

@@ -37,6 +37,15 @@ void reset() {
     startedFrom(nullptr);
 }
 
+void connectRemote() {
+    state.remote = Model::Remote::CONNECTING;
+    note("remote connecting");
+    if (state.remoteFormat != WPAD_FMT_BTNS)
+        fault("the driver applies report format " + std::to_string(state.remoteFormat) +
+              " in the remote's connection set-up");
+    state.remote = Model::Remote::CONNECTED;
+}
+
 void startedFrom(const char* path) {
     free(argument);
     argument = path ? strdup(path) : nullptr;
@@ -161,6 +170,19 @@ WPADData* WPAD_Data(int chan) {
     data[chan & 3].data_present = WPAD_DATA_BUTTONS | (state.expansionPresent && chan == 0 ? WPAD_DATA_EXPANSION : 0);
     if (chan == 0) data[0].exp = state.expansion;
     return &data[chan & 3];
+}
+
+s32 WPAD_Probe(s32 chan, u32* type) {
+    if (type) *type = 0;
+    if (chan != 0 || state.remote == console::Model::Remote::GONE) return WPAD_ERR_NO_CONTROLLER;
+    return state.remote == console::Model::Remote::CONNECTING ? WPAD_ERR_NOT_READY : WPAD_ERR_NONE;
+}
+
+s32 __real_WPAD_SetDataFormat(s32 chan, s32 fmt) {
+    note("WPAD_SetDataFormat " + std::to_string(chan) + " " + std::to_string(fmt));
+    if (fmt < WPAD_FMT_BTNS || fmt > WPAD_FMT_BTNS_ACC_IR) return WPAD_ERR_BADVALUE;
+    if (chan == 0) state.remoteFormat = fmt;
+    return WPAD_ERR_NONE;
 }
 
 // The GameCube controllers' driver.

@@ -50,6 +50,12 @@ struct Model {
     // whether a scan finds a new reading of it (a scan soon after another
     // finds none, and the driver keeps the last).
     u32 remoteHeld[4] = {0, 0, 0, 0};
+    // The first remote: not there, its connection being set up, or
+    // connected; and the report format its driver keeps, which the driver
+    // applies itself as the remote connects.
+    enum class Remote { GONE, CONNECTING, CONNECTED };
+    Remote remote = Remote::CONNECTED;
+    s32 remoteFormat = WPAD_FMT_BTNS;
     bool expansionPresent = false;
     expansion_t expansion = {};
     bool padReading = true;
@@ -67,6 +73,11 @@ struct Model {
 Model& model();
 // A console just started: nothing shown, nothing pressed.
 void reset();
+// The first remote connects: its connection is set up (the driver applying
+// the format it keeps), then it is connected. A format other than buttons
+// alone applied in that set-up is a fault: an extension attached then is
+// never seen.
+void connectRemote();
 // The program's path as the loader passes it; null for none.
 void startedFrom(const char* path);
 

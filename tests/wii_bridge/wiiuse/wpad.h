@@ -1,12 +1,19 @@
-// A stand-in for the Wii Remote driver: the power button and shutdown, and
-// the first remote's buttons with its extension's record, as much of them as
-// the console's bridges use (buttons.cpp, leaving.cpp, controllers.cpp).
+// A stand-in for the Wii Remote driver: the power button and shutdown, the
+// first remote's buttons with its extension's record, its connection and its
+// report format, as much of them as the console's bridges use (buttons.cpp,
+// leaving.cpp, controllers.cpp, report_format.cpp).
 #ifndef POINTCHIP_TESTS_WII_BRIDGE_WPAD_H
 #define POINTCHIP_TESTS_WII_BRIDGE_WPAD_H
 
 #include <gccore.h>
 
 #define WPAD_CHAN_0 0
+#define WPAD_CHAN_1 1
+#define WPAD_ERR_NONE 0
+#define WPAD_ERR_NO_CONTROLLER -1
+#define WPAD_ERR_NOT_READY -2
+#define WPAD_ERR_BADVALUE -8
+enum { WPAD_FMT_BTNS = 0, WPAD_FMT_BTNS_ACC, WPAD_FMT_BTNS_ACC_IR };
 #define WPAD_BUTTON_2 0x0001
 #define WPAD_BUTTON_1 0x0002
 #define WPAD_BUTTON_B 0x0004
@@ -77,6 +84,7 @@ u32 WPAD_ButtonsHeld(int chan);
 u32 WPAD_ButtonsDown(int chan);
 u32 WPAD_ButtonsUp(int chan);
 WPADData* WPAD_Data(int chan);
+s32 WPAD_Probe(s32 chan, u32* type);
 }
 
 #endif
