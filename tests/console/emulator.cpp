@@ -211,6 +211,65 @@ std::string gamecubePad() {
     return pad;
 }
 
+// The extension's buttons, bound to keys free of the others: the control
+// each is on the Classic Controller and on the Nunchuk (null where it has
+// none).
+struct ExtKey {
+    Ext ext;
+    const char* classic;
+    const char* nunchuk;
+    const char* key;
+    KeySym sym;
+};
+const ExtKey EXT_KEYS[] = {
+    {Ext::A, "Classic/Buttons/A", nullptr, "K", XK_k},
+    {Ext::B, "Classic/Buttons/B", nullptr, "M", XK_m},
+    {Ext::X, "Classic/Buttons/X", nullptr, "N", XK_n},
+    {Ext::Y, "Classic/Buttons/Y", nullptr, "Y", XK_y},
+    {Ext::Plus, "Classic/Buttons/+", nullptr, "`3`", XK_3},
+    {Ext::Minus, "Classic/Buttons/-", nullptr, "`4`", XK_4},
+    {Ext::Home, "Classic/Buttons/Home", nullptr, "`5`", XK_5},
+    {Ext::Up, "Classic/D-Pad/Up", nullptr, "`6`", XK_6},
+    {Ext::Down, "Classic/D-Pad/Down", nullptr, "`7`", XK_7},
+    {Ext::Left, "Classic/D-Pad/Left", nullptr, "`8`", XK_8},
+    {Ext::Right, "Classic/D-Pad/Right", nullptr, "`9`", XK_9},
+    {Ext::StickUp, "Classic/Left Stick/Up", "Nunchuk/Stick/Up", "`bracketleft`", XK_bracketleft},
+    {Ext::StickDown, "Classic/Left Stick/Down", "Nunchuk/Stick/Down", "`slash`", XK_slash},
+    {Ext::StickLeft, "Classic/Left Stick/Left", "Nunchuk/Stick/Left", "`semicolon`", XK_semicolon},
+    {Ext::StickRight, "Classic/Left Stick/Right", "Nunchuk/Stick/Right", "`apostrophe`", XK_apostrophe},
+    {Ext::Half, "Classic/Left Stick/Modifier", "Nunchuk/Stick/Modifier", "Tab", XK_Tab},
+    {Ext::C, nullptr, "Nunchuk/Buttons/C", "`comma`", XK_comma},
+    {Ext::Z, nullptr, "Nunchuk/Buttons/Z", "`period`", XK_period},
+};
+
+const ExtKey& extKey(Ext e) {
+    for (const ExtKey& k : EXT_KEYS)
+        if (k.ext == e) return k;
+    return EXT_KEYS[0];
+}
+
+// The key that plugs the extension in, where it is not attached at start.
+const char* PLUG_KEY = "T";
+const KeySym PLUG_SYM = XK_t;
+
+// The first remote's extension in its settings: what is attached, as a
+// number of the emulator's list (1 the Nunchuk, 2 the Classic Controller)
+// or, plugged in later, a toggle of the plug key times that number; and its
+// buttons bound to their keys.
+void setExtension(std::string& ini, const Setup& setup) {
+    std::string number = setup.extension == Extension::Classic ? "2" : "1";
+    std::string attached = setup.extension == Extension::NoExtension ? "None"
+                           : setup.attachedAtStart          ? (setup.extension == Extension::Classic ? "Classic" : "Nunchuk")
+                                                            : std::string("toggle(`") + PLUG_KEY + "`)*" + number;
+    setIni(ini, "Wiimote1", "Extension", attached);
+    setIni(ini, "Wiimote1", "Extension/Attach MotionPlus", "False");
+    if (setup.extension == Extension::NoExtension) return;
+    for (const ExtKey& k : EXT_KEYS) {
+        const char* control = setup.extension == Extension::Classic ? k.classic : k.nunchuk;
+        if (control) setIni(ini, "Wiimote1", control, k.key);
+    }
+}
+
 const char* truth(bool b) { return b ? "True" : "False"; }
 
 // A setting's number as the emulator reads it: "0.1", "1".
@@ -257,6 +316,9 @@ std::string Setup::describe() const {
     s += ", " + renderer + ", no on-screen messages";
     if (clock != 1) s += ", processor at " + number(clock) + " of its clock";
     if (gamecube) s += ", a GameCube controller in port 1";
+    if (extension != Extension::NoExtension)
+        s += std::string(extension == Extension::Classic ? ", a Classic Controller" : ", a Nunchuk") +
+             (attachedAtStart ? " on the remote from the start" : " plugged into the remote later");
     if (!sdImage.empty()) s += ", SD image " + sdImage;
     return s;
 }
@@ -405,11 +467,8 @@ bool Emulator::boot(const std::string& card, const Setup& setup) {
         // The emulator takes its video settings from this file only, not
         // from its command line.
         if (name == "GFX.ini") setIni(text, "Enhancements", "DisableCopyFilter", truth(!setup.copyFilter));
-        // No extension on the remote, and no MotionPlus.
-        if (name == "WiimoteNew.ini") {
-            setIni(text, "Wiimote1", "Extension", "None");
-            setIni(text, "Wiimote1", "Extension/Attach MotionPlus", "False");
-        }
+        // The set-up's extension on the remote, if any, and no MotionPlus.
+        if (name == "WiimoteNew.ini") setExtension(text, setup);
         std::ofstream(user + "/Config/" + name) << text;
     }
     std::ofstream(user + "/Config/Logger.ini") << LOGGER;
@@ -521,6 +580,26 @@ void Emulator::press(Pad p) {
 
 void Emulator::press(const std::vector<Pad>& pads) {
     for (Pad p : pads) press(p);
+}
+
+void Emulator::hold(Ext e) {
+    key(extKey(e).sym, true);
+}
+
+void Emulator::release(Ext e) {
+    key(extKey(e).sym, false);
+}
+
+void Emulator::press(Ext e) {
+    tap(extKey(e).sym);
+}
+
+void Emulator::press(const std::vector<Ext>& buttons) {
+    for (Ext e : buttons) press(e);
+}
+
+void Emulator::plugIn() {
+    tap(PLUG_SYM);
 }
 
 void Emulator::movePointer(int x, int y) {

@@ -29,6 +29,17 @@ enum class Button { A, B, One, Two, Minus, Plus, Home, Up, Down, Left, Right };
 // pushes the stick only half as far).
 enum class Pad { A, B, X, Y, Z, L, R, Start, Up, Down, Left, Right, StickUp, StickDown, StickLeft, StickRight, Half };
 
+// A button of the extension on the first remote, where the set-up has one:
+// the Classic Controller's a, b, x, y, +, -, HOME, D-pad and left stick,
+// or the Nunchuk's C, Z and stick (on the keys of the Classic's left stick);
+// a direction of a stick pushed all the way, and Half, while held, pushes it
+// only half as far.
+enum class Ext { A, B, X, Y, Plus, Minus, Home, Up, Down, Left, Right, StickUp, StickDown, StickLeft, StickRight, Half,
+                 C, Z };
+
+// What is plugged into the first remote.
+enum class Extension { NoExtension, Classic, Nunchuk };
+
 // The console and television a boot is made with, every setting stated (on
 // the emulator's command line, the copy filter in its video settings):
 // nothing is left to the emulator's default system settings or to the
@@ -58,6 +69,11 @@ struct Setup {
     // A GameCube controller in port 1, its buttons bound to keys of their
     // own; else none.
     bool gamecube = false;
+    // An extension on the first remote (never with MotionPlus), its buttons
+    // bound to keys of their own: attached before start-up, or plugged in
+    // only by Emulator::plugIn.
+    Extension extension = Extension::NoExtension;
+    bool attachedAtStart = false;
 
     // For messages: "NTSC interlaced, 4:3, copy filter shown, OGL".
     std::string describe() const;
@@ -106,6 +122,14 @@ public:
     void release(Pad p);
     void press(Pad p);
     void press(const std::vector<Pad>& pads);
+    // The same for the extension's.
+    void hold(Ext e);
+    void release(Ext e);
+    void press(Ext e);
+    void press(const std::vector<Ext>& buttons);
+    // Plugs the set-up's extension into the first remote (a set-up with one
+    // that is not attached at start).
+    void plugIn();
     // The mouse at (x, y) of the render window, moved as a pointer device.
     void movePointer(int x, int y);
     // The render window's title, where the emulator shows its own speed.
