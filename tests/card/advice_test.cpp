@@ -58,7 +58,7 @@ TEST(CardAdvice, PaceKeysAndWhatItExpectsOfTheMachine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rom.title);
-        EXPECT_EQ(card::adviceFor(c.rom), c.lines);
+        EXPECT_EQ(card::adviceFor(c.rom, {}), c.lines);
     }
     EXPECT_FALSE(card::runsOnPointchip(cases[5].rom));
     EXPECT_TRUE(card::runsOnPointchip(cases[6].rom));

@@ -67,6 +67,8 @@ TEST(CardKnown, TheCheckSaysWhatItKnowsOfEachProgram) {
     sd.add("CHIP8/br8kout.ch8", game("archive/br8kout.ch8"));
     sd.add("CHIP8/logo.ch8", game("test-suite/1-chip8-logo.ch8"));
     sd.add("CHIP8/mine.ch8", MINE);
+    // LD V0, 7; SKNP V0; LD V0, 9; SKNP V0.
+    sd.add("CHIP8/paddle.ch8", {0x60, 0x07, 0xE0, 0xA1, 0x60, 0x09, 0xE0, 0xA1});
     sd.add("SCHIP/snake.ch8", game("archive/snake.ch8"));
     ToolRun check = runTool({"--check", sd.root});
     EXPECT_EQ(check.status, 0) << check.err;
@@ -74,6 +76,7 @@ TEST(CardKnown, TheCheckSaysWhatItKnowsOfEachProgram) {
              "  \"br8kout.ch8\"\n"
              "        \"Br8kout\" by SharpenedSpoon, for CHIP-8\n"
              "        wants 7 instructions a frame: plays at about 5/7 of its pace at speed 5\n"
+             "        suggested map (Map Buttons) of keys 7 and 9, read from its code: LEFT: 7, RIGHT: 9\n"
              "        expects 8XY6 and 8XYE to shift VY into VX: pointchip shifts VX itself\n"
              "        expects FX55 and FX65 to leave I past the last register (I + X + 1): pointchip leaves I as it is\n",
              "  \"logo.ch8\"\n"
@@ -82,6 +85,9 @@ TEST(CardKnown, TheCheckSaysWhatItKnowsOfEachProgram) {
              "of that at speed 5\n",
              "  \"mine.ch8\"\n"
              "        unknown: not a program of the CHIP-8 database\n",
+             "  \"paddle.ch8\"\n"
+             "        unknown: not a program of the CHIP-8 database\n"
+             "        suggested map (Map Buttons) of keys 7 and 9, read from its code: LEFT: 7, RIGHT: 9\n",
              "  \"snake.ch8\"\n"
              "        \"Snake\" by TimoTriisa, for SUPER-CHIP\n"
              "        wants 15 instructions a frame: plays at about 5/15 of its pace at speed 5\n"

@@ -1,5 +1,8 @@
 #include "advice.h"
 
+#include <algorithm>
+
+#include "code_keys.h"
 #include "quote.h"
 
 namespace card {
@@ -28,8 +31,9 @@ std::string paceLine(const KnownRom& rom, Platform platform) {
            (rom.tickrate ? "its pace" : "that") + " at speed " + std::to_string(FASTEST_SPEED);
 }
 
-// The key-mapping screen's buttons, by its own names, to the keys.
-std::string mapLine(const Keys& keys) {
+// The key-mapping screen's buttons, by its own names, to the keys: "UP: 5,
+// DOWN: 8"; the keys of the buttons in `keys` in `mapped`.
+std::string buttonsLine(const Keys& keys, std::vector<int>* mapped = nullptr) {
     struct Button {
         const char* name;
         signed char key;
@@ -37,10 +41,32 @@ std::string mapLine(const Keys& keys) {
                    {"1", keys.a},   {"2", keys.b},       {"PLUS", keys.up2},  {"MINUS", keys.down2}};
     std::string line;
     for (const Button& b : buttons)
-        if (b.key >= 0) line += (line.empty() ? "" : ", ") + std::string(b.name) + ": " + hexKey(b.key);
+        if (b.key >= 0) {
+            line += (line.empty() ? "" : ", ") + std::string(b.name) + ": " + hexKey(b.key);
+            if (mapped) mapped->push_back(b.key);
+        }
+    return line;
+}
+
+// The database's keys.
+std::string mapLine(const Keys& keys) {
+    std::string line = buttonsLine(keys);
     if (line.empty()) return "";
     return "suggested map (Map Buttons): " + line + (keys.up2 >= 0 || keys.down2 >= 0 ? " (PLUS and MINUS: player 2)" : "");
 }
+
+// The keys read from the program's code; "" when none are.
+std::string codeMapLine(const std::vector<unsigned char>& program) {
+    std::vector<int> keys = keysInCode(program), mapped, unmapped;
+    if (keys.empty()) return "";
+    std::string line = "suggested map (Map Buttons) of " + keyList(keys) + ", read from its code: " +
+                       buttonsLine(buttonsForKeys(keys), &mapped);
+    for (int k : keys)
+        if (std::find(mapped.begin(), mapped.end(), k) == mapped.end()) unmapped.push_back(k);
+    return unmapped.empty() ? line : line + " (no button left for " + keyList(unmapped) + ")";
+}
+
+bool hasKeys(const Keys& keys) { return !buttonsLine(keys).empty(); }
 
 std::vector<std::string> quirkLines(unsigned char wants) {
     std::vector<std::string> lines;
@@ -63,7 +89,7 @@ std::vector<std::string> quirkLines(unsigned char wants) {
 
 bool runsOnPointchip(const KnownRom& rom) { return !namesPlatforms(rom) || firstPlayable(rom) != NO_PLATFORM; }
 
-std::vector<std::string> adviceFor(const KnownRom& rom) {
+std::vector<std::string> adviceFor(const KnownRom& rom, const std::vector<unsigned char>& program) {
     std::vector<std::string> lines;
     std::string title = quotedName(rom.title) + (*rom.authors ? " by " + text(rom.authors) : "");
     lines.push_back(namesPlatforms(rom) ? title + ", for " + platformList(rom, "and")
@@ -75,10 +101,17 @@ std::vector<std::string> adviceFor(const KnownRom& rom) {
     Platform platform = firstPlayable(rom);
     std::string pace = paceLine(rom, platform);
     if (!pace.empty()) lines.push_back(pace);
-    std::string map = mapLine(rom.keys);
+    std::string map = hasKeys(rom.keys) ? mapLine(rom.keys) : codeMapLine(program);
     if (!map.empty()) lines.push_back(map);
     if (platform != NO_PLATFORM)
         for (const std::string& q : quirkLines(quirksOn(rom, platform))) lines.push_back(q);
+    return lines;
+}
+
+std::vector<std::string> unknownAdvice(const std::vector<unsigned char>& program) {
+    std::vector<std::string> lines = {"unknown: not a program of the CHIP-8 database"};
+    std::string map = codeMapLine(program);
+    if (!map.empty()) lines.push_back(map);
     return lines;
 }
 

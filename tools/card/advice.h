@@ -1,6 +1,8 @@
-// What the check says of a program the catalogue knows: its title, the pace
-// it wants against pointchip's, a map of the buttons to the keys it uses,
-// and what it expects of the machine that pointchip's does otherwise.
+// What the check says of a program: of one the catalogue knows, its title,
+// the pace it wants against pointchip's, a map of the buttons to the keys it
+// uses, and what it expects of the machine that pointchip's does otherwise;
+// of any other, that it is unknown. Where the catalogue gives no keys, the
+// map is of the keys read from the program's code.
 #ifndef POINTCHIP_CARD_ADVICE_H
 #define POINTCHIP_CARD_ADVICE_H
 
@@ -26,10 +28,15 @@ bool runsOnPointchip(const KnownRom& rom);
 
 // The lines the check prints of a program the catalogue knows, in this
 // order: its title, authors and platforms; what it needs, where pointchip
-// does not run it; the pace it wants; the buttons to map to its keys; what
-// it expects that pointchip's machine does otherwise. Text from the
-// database has every byte that is not printable ASCII escaped.
-std::vector<std::string> adviceFor(const KnownRom& rom);
+// does not run it; the pace it wants; the buttons to map to its keys (the
+// database's, else those read from `program`, its bytes); what it expects
+// that pointchip's machine does otherwise. Text from the database has every
+// byte that is not printable ASCII escaped.
+std::vector<std::string> adviceFor(const KnownRom& rom, const std::vector<unsigned char>& program);
+
+// The lines the check prints of a program the catalogue does not know: that
+// it is unknown, and the buttons to map to the keys read from its code.
+std::vector<std::string> unknownAdvice(const std::vector<unsigned char>& program);
 
 }  // namespace card
 

@@ -58,9 +58,9 @@ bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error,
                 return {"cannot be read to look it up: " + why};
             }
             const KnownRom* rom = known.find(bytes);
-            if (!rom) return {"unknown: not a program of the CHIP-8 database"};
+            if (!rom) return unknownAdvice(bytes);
             if (!runsOnPointchip(*rom)) plays = false;
-            return adviceFor(*rom);
+            return adviceFor(*rom, bytes);
         };
         Leftover leftover = leftoverOf(store, folder);
         if (leftover != Leftover::NONE) {

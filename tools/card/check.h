@@ -15,7 +15,7 @@ namespace card {
 // Prints each game folder's entries in the order the console lists them,
 // with every entry it will not list or cannot play and why, and what runs
 // that were cut off left; under each program the console plays, what
-// `known` knows of it (adviceFor), or that it does not know it. `good` tells
+// `known` knows of it (adviceFor), or that it does not know it (unknownAdvice). `good` tells
 // whether all is listed and plays. False with `error` when a folder cannot
 // be read.
 bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error,
