@@ -104,24 +104,43 @@ TEST(CardKnown, TitlesNameTheProgramsItKnows) {
     in.add("pack/31fc1c53cc610a9f4b9c5705c5a0f33fc028d123", game("archive/br8kout.ch8"));
     in.add("pack/x.ch8", game("archive/octopeg.ch8"));
     in.add("pack/1-chip8-logo.ch8", game("test-suite/1-chip8-logo.ch8"));
+    in.add("pack/2-ibm-logo.ch8", game("test-suite/2-ibm-logo.ch8"));
+    in.add("pack/3-corax+.ch8", game("test-suite/3-corax+.ch8"));
+    in.add("pack/4-flags.ch8", game("test-suite/4-flags.ch8"));
     in.add("pack/mine.ch8", MINE);
     ToolRun run = runTool({"--titles", sd.root, in.path("pack")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(sd.path("CHIP8/Br8kout.ch8")), game("archive/br8kout.ch8"));
     EXPECT_EQ(readFile(sd.path("SCHIP/Octopeg.sc8")), game("archive/octopeg.ch8"));
-    // Shortened to 29 bytes as any name is.
-    EXPECT_EQ(readFile(sd.path("CHIP8/CHIP-8 test suite - spla~.ch8")), game("test-suite/1-chip8-logo.ch8"));
+    // Shortened to 29 bytes as any name is, a series' part first: each
+    // program of the test suite told apart.
+    struct Titled {
+        const char* name;
+        const char* file;
+    } titled[] = {{"splash screen - CHIP-8 t~.ch8", "test-suite/1-chip8-logo.ch8"},
+                  {"IBM logo - CHIP-8 test s~.ch8", "test-suite/2-ibm-logo.ch8"},
+                  {"Corax+ opcode test - CHI~.ch8", "test-suite/3-corax+.ch8"},
+                  {"Flags test - CHIP-8 test~.ch8", "test-suite/4-flags.ch8"}};
+    for (const Titled& t : titled) EXPECT_EQ(readFile(sd.path(std::string("CHIP8/") + t.name)), game(t.file)) << t.name;
     EXPECT_EQ(readFile(sd.path("CHIP8/mine.ch8")), MINE);
     EXPECT_NE(run.out.find("CHIP8/: adds \"" + in.path("pack/31fc1c53cc610a9f4b9c5705c5a0f33fc028d123") +
                            "\" as \"CHIP8/Br8kout.ch8\"\n"),
               std::string::npos)
         << run.out;
-    EXPECT_EQ(snapshot(sd.path("CHIP8")).size(), 3u);
+    EXPECT_EQ(snapshot(sd.path("CHIP8")).size(), 6u);
 
-    // Run again, each is found there already, under its title.
+    // Run again, each is found there already, under its title, by its
+    // bytes. (The folder may be put in order again: on a host folder the
+    // order listed is the file system's.)
     ToolRun again = runTool({"--titles", sd.root, in.path("pack")});
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_NE(again.out.find("CHIP8/: nothing to change"), std::string::npos) << again.out;
+    for (const Titled& t : titled)
+        EXPECT_NE(again.out.find(std::string("CHIP8/: \"CHIP8/") + t.name + "\" is \"" +
+                                 in.path(std::string("pack/") + fs::path(t.file).filename().string()) + "\" already\n"),
+                  std::string::npos)
+            << again.out;
+    EXPECT_EQ(again.out.find("adds"), std::string::npos) << again.out;
+    EXPECT_EQ(snapshot(sd.path("CHIP8")).size(), 6u);
     EXPECT_NE(again.out.find("SCHIP/: nothing to change"), std::string::npos) << again.out;
     // Without --titles, by the files' names.
     ToolRun plain = runTool({sd.root, in.path("pack/x.ch8")});

@@ -80,7 +80,14 @@ TEST(CardPlacement, TitlesMadeNamesACardHolds) {
     } cases[] = {
         {"Br8kout", "CHIP8", "Br8kout.ch8"},
         {"Octopeg", "SCHIP", "Octopeg.sc8"},
-        {"CHIP-8 test suite: splash screen", "CHIP8", "CHIP-8 test suite - splash screen.ch8"},
+        // A series' part first where the name must be shortened, as it is
+        // where it fits.
+        {"CHIP-8 test suite: splash screen", "CHIP8", "splash screen - CHIP-8 test suite.ch8"},
+        {"CHIP-8 test suite: IBM logo", "SCHIP", "IBM logo - CHIP-8 test suite.sc8"},
+        {"Space Race: Part Two", "CHIP8", "Space Race - Part Two.ch8"},
+        {"Twenty-four bytes before: A", "CHIP8", "A - Twenty-four bytes before.ch8"},
+        {"A series: with: two colons in all", "CHIP8", "with - two colons in all - A series.ch8"},
+        {"No part at all of a long series:", "CHIP8", "No part at all of a long series -.ch8"},
         {"Pumpkin \"Dreess\" Up", "CHIP8", "Pumpkin 'Dreess' Up.ch8"},
         {"A/B|C\\D", "CHIP8", "A-B-C-D.ch8"},
         {"What?*<> now\t", "CHIP8", "What now.ch8"},

@@ -6,19 +6,37 @@
 
 namespace card {
 
-std::string titleName(const std::string& title, const std::string& folder) {
-    std::string base;
+namespace {
+
+// Text of a title as a card can hold it in a name (titleName).
+std::string cardText(const std::string& title) {
+    std::string text;
     for (unsigned char c : title) {
-        if (c == ':') base += " -";
-        else if (c == '"') base += '\'';
-        else if (c == '/' || c == '\\' || c == '|') base += '-';
+        if (c == ':') text += " -";
+        else if (c == '"') text += '\'';
+        else if (c == '/' || c == '\\' || c == '|') text += '-';
         else if (c < 0x20 || c == 0x7F || std::string("*<>?").find((char)c) != std::string::npos) continue;
-        else if (c == ' ' && (base.empty() || base.back() == ' ')) continue;
-        else base += (char)c;
+        else if (c == ' ' && (text.empty() || text.back() == ' ')) continue;
+        else text += (char)c;
     }
-    while (!base.empty() && base.back() == ' ') base.pop_back();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::string titleName(const std::string& title, const std::string& folder) {
+    std::string extension = folder == GAME_FOLDERS[1] ? ".sc8" : ".ch8";
+    std::string base = cardText(title);
+    // Shortened, "Series: Part" keeps its part, which tells it from the
+    // series' others.
+    size_t colon = title.find(':');
+    if (base.size() + extension.size() > LONGEST_NAME && colon != std::string::npos) {
+        std::string series = cardText(title.substr(0, colon)), part = cardText(title.substr(colon + 1));
+        if (!series.empty() && !part.empty()) base = part + " - " + series;
+    }
     if (base.empty()) return "";
-    std::string name = base + (folder == GAME_FOLDERS[1] ? ".sc8" : ".ch8");
+    std::string name = base + extension;
     return cardNameFault(name).empty() && !otherSystemsFile(name) ? name : "";
 }
 

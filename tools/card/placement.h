@@ -35,7 +35,9 @@ Placed placeProgram(const std::string& fileName, const std::string& cardFolder, 
 // characters a FAT card cannot hold in a name put otherwise (':' as " -",
 // '"' as "'", '/', '\' and '|' as '-', the others and control characters
 // dropped), then ".ch8" in CHIP8/ or ".sc8" in SCHIP/; "" when no name a
-// card can hold comes of it.
+// card can hold comes of it. A name that will be shortened, of a title
+// "Series: Part", puts the part first ("Part - Series.ch8"), so that what is
+// kept of it tells it from the series' others.
 std::string titleName(const std::string& title, const std::string& folder);
 
 }  // namespace card
