@@ -112,19 +112,11 @@ TEST_F(Demo, LightsSolvedByMovesAndFlips) {
     EXPECT_TRUE(solvedShown(litOf(solved), count)) << count << " flips\n" << displayShown(solved, false);
 }
 
-TEST_F(Demo, MazeHuntFirstMazeEscaped) {
-    Script s = speedFiveAndLoad(2);
-    s.frame += 30;
-    AppRun title = play(s, s.frame);  // "MAZE" and 1, waiting for a key
-    ASSERT_EQ(title.status, 0) << title.err;
-    ASSERT_EQ(glyphAt(title, 28, 16), DIGIT_ROWS[1]) << displayShown(title, false);
-    s.press("UP", 2, 20);
-    AppRun maze = play(s, s.frame);
-    ASSERT_EQ(maze.status, 0) << maze.err;
-    ASSERT_TRUE(lit(maze, 0, 0) && lit(maze, 60, 30)) << "no maze:\n" << displayShown(maze, false);
-
-    // Cells 6 pixels apart, 10 across and 5 down; a wall's middle pixel
-    // lies on the line between two cells.
+// The way out of the maze on screen, found from the walls drawn: the
+// buttons of its steps, none when there is none. Cells 6 pixels apart, 10
+// across and 5 down; a wall's middle pixel lies on the line between two
+// cells.
+std::vector<const char*> wayOut(const AppRun& maze) {
     auto open = [&](int cx, int cy, int dx, int dy) {
         int x = 6 * cx + 3 + 3 * dx, y = 6 * cy + 3 + 3 * dy;
         return !lit(maze, x, y);
@@ -151,18 +143,81 @@ TEST_F(Demo, MazeHuntFirstMazeEscaped) {
         }
     }
     const int GOAL = 4 * 10 + 9;
-    ASSERT_GE(from[GOAL], 0) << "no way out:\n" << displayShown(maze, false);
     std::vector<const char*> way;
+    if (from[GOAL] < 0) return way;
     for (int c = GOAL; c != 0; c = from[c] / 4) way.insert(way.begin(), STEPS[from[c] % 4].button);
-    ASSERT_GE(way.size(), 10u);  // long enough for the hunter to come in
-    for (const char* b : way) s.press(b, 2, 18);  // a step and the hunter's take 60 passes
+    return way;
+}
 
-    AppRun escaped = play(s, s.frame + 40);
-    ASSERT_EQ(escaped.status, 0) << escaped.err;
-    // "MAZE" as before, and 2.
-    for (int x = 20; x < 44; x++)
-        for (int y = 6; y < 11; y++) EXPECT_EQ(lit(escaped, x, y), lit(title, x, y)) << x << ", " << y;
-    EXPECT_EQ(glyphAt(escaped, 28, 16), DIGIT_ROWS[2]) << way.size() << " steps\n" << displayShown(escaped, false);
+// The 5 by 5 pixels at (x, y) as rows, bit 7 the leftmost.
+std::vector<int> letterAt(const AppRun& run, int x, int y) {
+    std::vector<int> rows;
+    for (int r = 0; r < 5; r++) {
+        int row = 0;
+        for (int c = 0; c < 5; c++)
+            if (lit(run, x + c, y + r)) row |= 0x80 >> c;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Each of the four mazes escaped by the shortest way out, read from the
+// screen, "MAZE" and the next one's number shown between them; after the
+// fourth, "4 MAZES DONE"; then any key starts a new game at maze 1.
+TEST_F(Demo, MazeHuntPlayedThroughItsFourMazesToItsEnd) {
+    Script s = speedFiveAndLoad(2);
+    s.frame += 30;
+    AppRun title = play(s, s.frame);  // "MAZE" and 1, waiting for a key
+    ASSERT_EQ(title.status, 0) << title.err;
+    ASSERT_EQ(glyphAt(title, 28, 16), DIGIT_ROWS[1]) << displayShown(title, false);
+    std::string firstMaze;
+    for (int maze = 1; maze <= 4; maze++) {
+        SCOPED_TRACE("maze " + std::to_string(maze));
+        s.press("UP", 2, 20);
+        AppRun shown = play(s, s.frame);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        ASSERT_TRUE(lit(shown, 0, 0) && lit(shown, 60, 30)) << "no maze:\n" << displayShown(shown, false);
+        if (maze == 1) firstMaze = displayShown(shown, false);
+        else EXPECT_NE(displayShown(shown, false), firstMaze) << "a maze of its own";
+        std::vector<const char*> way = wayOut(shown);
+        ASSERT_FALSE(way.empty()) << "no way out:\n" << displayShown(shown, false);
+        // Long enough for the hunter to come in (it comes in one step
+        // sooner each maze, after 4 steps at the least).
+        ASSERT_GE(way.size(), 10u);
+        for (const char* b : way) s.press(b, 2, 18);  // a step and the hunter's take 60 passes
+
+        AppRun escaped = play(s, s.frame + 40);
+        ASSERT_EQ(escaped.status, 0) << escaped.err;
+        if (maze == 4) break;
+        // "MAZE" as before, and the next one's number.
+        for (int x = 20; x < 44; x++)
+            for (int y = 6; y < 11; y++) EXPECT_EQ(lit(escaped, x, y), lit(title, x, y)) << x << ", " << y;
+        EXPECT_EQ(glyphAt(escaped, 28, 16), DIGIT_ROWS[maze + 1]) << way.size() << " steps\n"
+                                                                   << displayShown(escaped, false);
+        s.frame += 40;
+    }
+
+    s.frame += 40;
+    AppRun done = play(s, s.frame);
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(glyphAt(done, 14, 6), DIGIT_ROWS[4]) << displayShown(done, false);
+    const std::vector<int> M = {0x88, 0xD8, 0xA8, 0x88, 0x88}, A = {0x70, 0x88, 0xF8, 0x88, 0x88},
+                           Z = {0xF8, 0x10, 0x20, 0x40, 0xF8}, E = {0xF8, 0x80, 0xF0, 0x80, 0xF8},
+                           S = {0x78, 0x80, 0x70, 0x08, 0xF0}, D = {0xF0, 0x88, 0x88, 0x88, 0xF0},
+                           O = {0x70, 0x88, 0x88, 0x88, 0x70}, N = {0x88, 0xC8, 0xA8, 0x98, 0x88};
+    std::vector<std::vector<int>> mazes, gone;
+    for (int i = 0; i < 5; i++) mazes.push_back(letterAt(done, 20 + 6 * i, 6));
+    for (int i = 0; i < 4; i++) gone.push_back(letterAt(done, 20 + 6 * i, 16));
+    EXPECT_EQ(mazes, (std::vector<std::vector<int>>{M, A, Z, E, S})) << displayShown(done, false);
+    EXPECT_EQ(gone, (std::vector<std::vector<int>>{D, O, N, E})) << displayShown(done, false);
+    // It stays so until a key is pressed.
+    AppRun still = play(s, s.frame + 300);
+    EXPECT_EQ(displayShown(still, false), displayShown(done, false));
+
+    s.press("DOWN", 2, 30);
+    AppRun again = play(s, s.frame);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(displayShown(again, false), displayShown(title, false)) << "a new game: MAZE 1";
 }
 
 // The keys whose boxes are filled, when every box is drawn; -1 alone when
