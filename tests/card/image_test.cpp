@@ -5,10 +5,12 @@
 // with no game folder; and a FAT image mounted, where the machine allows.
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -207,8 +209,8 @@ TEST_F(FatImage, AnInterruptedRunOnTwoRenames) {
 
 // An image the tool cannot trust is refused, saying why, and left as it was:
 // one cut short (the first MiB of 8), one of no FAT at all, a disk's
-// image with a partition table; a file system marked dirty is written, with
-// a warning.
+// image with a partition table, exFAT, FAT32 the console would not read; a
+// file system marked dirty is written, with a warning.
 TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
     std::string whole = image("whole.raw", 8192), error;
     dir.add("in/pong.ch8", JUMP);
@@ -221,6 +223,16 @@ TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
     std::vector<unsigned char> mbr(2 << 20, 0);
     mbr[446 + 4] = 0x0C, mbr[446 + 8 + 1] = 0x08, mbr[446 + 12 + 2] = 0x10;  // FAT32 LBA at 2048, 4096 sectors
     mbr[510] = 0x55, mbr[511] = 0xAA;
+    // An exFAT boot sector: its name, the rest of what FAT's holds zeros.
+    std::vector<unsigned char> exfat(1 << 20, 0);
+    memcpy(&exfat[0], "\xEB\x76\x90" "EXFAT   ", 11);
+    exfat[510] = 0x55, exfat[511] = 0xAA;
+    // FAT32 of few clusters, which mkfs.fat makes with a warning only: the
+    // console's FAT driver tells the kind of FAT by the count of clusters,
+    // and would take it for FAT16.
+    std::string few = dir.path("few.raw"), out, err;
+    std::filesystem::resize_file(write("few.raw", {}), 40 << 20);
+    ASSERT_EQ(card::runCommand({card::findProgram("mkfs.fat"), "-F", "32", "-s", "8", few}, out, err), 0) << err;
     struct Case {
         std::string image, says;
     } cases[] = {
@@ -229,6 +241,10 @@ TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
         {write("zeros.raw", std::vector<unsigned char>(1 << 20, 0)), "It is not a FAT image"},
         {write("text.raw", std::vector<unsigned char>(600, 'x')), "It is not a FAT image"},
         {write("disk.raw", mbr), "it holds a partition table"},
+        {write("exfat.raw", exfat), "it holds an exFAT file system, which the console does not read: it reads FAT16 and "
+                                    "FAT32 (FAT32 on cards over 2 GB). Format the card FAT32"},
+        {few, "it is formatted FAT32 with 10216 clusters, too few for FAT32 (65525 at least): the console's FAT driver "
+              "tells FAT12, FAT16 and FAT32 apart by the count of clusters alone, takes it for FAT16, and cannot read it"},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> before = readFile(c.image);
@@ -254,6 +270,39 @@ TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(imageFolder(dirty, "CHIP8"), (std::vector<std::string>{"pong.ch8", "tetris.ch8"}));
+}
+
+// A boot sector giving more clusters than any FAT can have (2^32 sectors,
+// a cluster each, on a sparse file as long) is refused at once, before its
+// FAT of 16 GiB is read, and the file is left as it was.
+TEST_F(FatImage, MoreClustersThanAnyFatHasAreRefusedAtOnce) {
+    std::vector<unsigned char> boot(512, 0);
+    auto put = [&](size_t at, uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; i++) boot[at + i] = (unsigned char)(value >> 8 * i);
+    };
+    put(0, 0x9058EB, 3);
+    put(11, 512, 2), put(13, 1, 1), put(14, 32, 2), put(16, 2, 1), put(21, 0xF8, 1);
+    put(32, 0xFFFFFFFF, 4), put(36, 1 << 25, 4), put(44, 2, 4), put(48, 1, 2);
+    memcpy(&boot[82], "FAT32   ", 8);
+    put(510, 0xAA55, 2);
+    dir.add("huge.raw", boot);
+    std::string img = dir.path("huge.raw");
+    std::error_code ec;
+    std::filesystem::resize_file(img, 0xFFFFFFFFULL * 512, ec);
+    if (ec) GTEST_SKIP() << "this file system holds no sparse file of 2 TiB: " << ec.message();
+    dir.add("in/pong.ch8", JUMP);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--check", "--image", img}, std::vector<std::string>{"--image", img, dir.path("in")}}) {
+        ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_NE(run.err.find("its boot sector gives it 4227858399 clusters, more than any FAT can have (268435445)"),
+                  std::string::npos)
+            << run.err;
+    }
+    std::vector<unsigned char> first(512);
+    std::ifstream(img, std::ios::binary).read((char*)first.data(), 512);
+    EXPECT_EQ(first, boot);
+    EXPECT_EQ(std::filesystem::file_size(img), 0xFFFFFFFFULL * 512);
 }
 
 // Read-only, hidden, system and archive, on files and on a folder inside,

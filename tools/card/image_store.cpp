@@ -127,10 +127,8 @@ public:
         std::string why;
         if (fat_.open((uint64_t)st.st_size, why)) return true;
         error = "cannot use " + quotedName(image_) + " as a card: " + why +
-                (why.rfind("it is cut short", 0) == 0
-                     ? " (copied or downloaded only in part?); nothing was changed"
-                     : ". It is not a FAT image; nothing was changed (give an image of one FAT file system, or a "
-                       "FILE that does not exist to have one made)");
+                (why.rfind("it is cut short", 0) == 0 ? " (copied or downloaded only in part?)" : "") +
+                "; nothing was changed";
         return false;
     }
 
