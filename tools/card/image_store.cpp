@@ -24,6 +24,7 @@
 
 #include "command.h"
 #include "failure.h"
+#include "fat_check.h"
 #include "fat_reader.h"
 #include "lock.h"
 #include "quote.h"
@@ -137,6 +138,12 @@ public:
                                          " is marked as not cleanly unmounted (or a write to it was cut off): it may be "
                                          "damaged; check it with fsck.fat. Writing it all the same"
                                    : "";
+    }
+
+    std::string damage() override {
+        FatChains chains;
+        fat_.refresh();
+        return fatDamage(fat_, relied, chains);
     }
 
     bool lock(Hold hold, int seconds, std::ostream& err, std::string& error) override {
@@ -421,6 +428,18 @@ private:
         if (first.empty()) first = argv[0] + " ended with status " + std::to_string(status);
         error = "mtools says " + quotedName(first);
         if (err.find("Disk full") != std::string::npos) error += ": the card is full; make room on it, then run this again";
+        return false;
+    }
+
+    // The folders at the root a run writes, frees or extends: the game
+    // folders and what runs cut off left beside them.
+    static bool relied(const std::string& name) {
+        for (const char* folder : GAME_FOLDERS) {
+            std::string left = std::string(folder) + ".pointchip-";
+            if (sameCardName(name, folder) ||
+                (name.size() > left.size() && sameCardName(name.substr(0, left.size()), left)))
+                return true;
+        }
         return false;
     }
 

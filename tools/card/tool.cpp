@@ -184,6 +184,12 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         return good ? DONE : PARTLY;
     }
+    // Nothing is written on a file system damaged in what the run relies on.
+    std::string damage = store->damage();
+    if (!damage.empty()) {
+        err << "pointchip-card: " << damagedCard(store->where(), damage) << ". Nothing was changed.\n";
+        return NOTHING;
+    }
 
     Collected given = collectPrograms(o.programs, o.placing, known);
     // What this card cannot take, as FAT names go on it.
@@ -259,13 +265,19 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         bool written = false;
         if (!rewriteFolder(*store, plan, written, error)) {
             err << "pointchip-card: " << error << "\n";
+            // Whatever the commands said, what they left is read again.
+            std::string damage = store->damage();
             Leftover left = leftoverOf(*store, plan.folder);
-            err << "pointchip-card: " << plan.folder << "/ "
-                << (!written ? std::string("is as it was")
-                             : left == Leftover::NONE ? std::string("is written anew")
-                                                      : "is written anew, but what it replaced is still beside it: " +
-                                                            leftoverText(plan.folder, left))
-                << "\n";
+            if (!damage.empty()) {
+                err << "pointchip-card: " << damagedCard(store->where(), damage) << "\n";
+            } else {
+                err << "pointchip-card: " << plan.folder << "/ "
+                    << (!written ? std::string("is as it was")
+                                 : left == Leftover::NONE ? std::string("is written anew")
+                                                          : "is written anew, but what it replaced is still beside it: " +
+                                                                leftoverText(plan.folder, left))
+                    << "\n";
+            }
             status = anyWritten || written ? PARTLY : NOTHING;
             if (!written) break;
         }
