@@ -20,6 +20,7 @@
 #include "command.h"
 #include "fat_fixture.h"
 #include "run_tool.h"
+#include "small_disk.h"
 
 namespace {
 
@@ -151,6 +152,69 @@ TEST_F(FatImage, AFullOrReadOnlyImageKeepsItsFolders) {
     EXPECT_NE(readOnly.err.find("CHIP8/ is as it was"), std::string::npos) << readOnly.err;
     chmod(img.c_str(), 0644);
     EXPECT_EQ(held(img, "CHIP8"), before);
+}
+
+// A full disk under the image, a small file system of the test's own: the
+// image is a sparse file, and every part of it a run writes that is not
+// stored yet takes room there. A run without the room for all it may write
+// changes nothing, byte for byte, and says how much it needs; given just
+// that much, it writes the card whole within it. FAT32 as the tool makes
+// it, FAT16 and FAT12 as mkfs.fat does.
+TEST_F(FatImage, AFullDiskUnderTheImageChangesNothing) {
+    std::string why;
+    SmallDisk disk(dir.path("disk"), 8 << 20, why);
+    if (!disk.mounted) GTEST_SKIP() << why;
+    for (const char* name : {"pong.ch8", "beta.ch8", "gamma.ch8", "delta.ch8"})
+        dir.add(std::string("in/") + name, std::vector<unsigned char>(3000, (unsigned char)name[0]));
+    dir.add("old/alpha.ch8", JUMP);
+    dir.add("old/Saves/slot1", {9});
+    struct Case {
+        const char* what;
+        std::vector<std::string> mkfs;  // none: made by the tool
+    } cases[] = {
+        {"FAT32", {}},
+        {"FAT16", {"-F", "16", "-C", "32768"}},
+        {"FAT12", {"-F", "12", "-C", "4096"}},
+    };
+    for (const Case& c : cases) {
+        std::string img = disk.folder + "/" + c.what + ".raw", out, err;
+        if (!c.mkfs.empty()) {
+            std::vector<std::string> argv = {card::findProgram("mkfs.fat")};
+            argv.insert(argv.end(), c.mkfs.begin(), c.mkfs.end());
+            argv.insert(argv.end() - 1, img);
+            ASSERT_EQ(card::runCommand(argv, out, err), 0) << err;
+        }
+        std::string error;
+        ASSERT_TRUE(makeCardImage(img, {dir.path("old/alpha.ch8")}, error)) << c.what << ": " << error;
+        mtools({"mmd", "-i", img, "::/CHIP8/Saves"});
+        mtools({"mcopy", "-i", img, dir.path("old/Saves/slot1"), "::/CHIP8/Saves/slot1"});
+        std::vector<std::string> run = {"--image", img, dir.path("in")};
+
+        ASSERT_TRUE(disk.leave(0)) << c.what;
+        std::vector<unsigned char> before = readFile(img);
+        ToolRun full = runTool(run);
+        EXPECT_EQ(full.status, 2) << c.what << "\n" << full.out;
+        EXPECT_NE(full.err.find("the disk that holds \"" + img + "\" is full"), std::string::npos) << full.err;
+        EXPECT_NE(full.err.find("and the disk has 0 bytes free"), std::string::npos) << full.err;
+        EXPECT_NE(full.err.find("Nothing was changed"), std::string::npos) << full.err;
+        EXPECT_TRUE(readFile(img) == before) << c.what << ": the image changed";
+        std::string report;
+        EXPECT_TRUE(fsckClean(img, report)) << c.what << ": " << report;
+
+        // Just the room it said: every block it writes was made sure of.
+        size_t at = full.err.find("may write ");
+        ASSERT_NE(at, std::string::npos) << full.err;
+        long long needed = std::stoll(full.err.substr(at + 10));
+        ASSERT_TRUE(disk.leave(needed)) << c.what;
+        ToolRun done = runTool(run);
+        EXPECT_EQ(done.status, 0) << c.what << "\n" << done.err;
+        EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"alpha.ch8", "beta.ch8", "delta.ch8", "gamma.ch8",
+                                                                       "pong.ch8", "Saves/"}))
+            << c.what;
+        EXPECT_EQ(imageFile(img, "CHIP8/Saves/slot1"), "\x09") << c.what;
+        EXPECT_TRUE(fsckClean(img, report)) << c.what << ": " << report;
+        std::filesystem::remove(img);
+    }
 }
 
 // Stopped after each change, a run leaves CHIP8/ as it was or as it is to

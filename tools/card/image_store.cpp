@@ -26,6 +26,7 @@
 #include "failure.h"
 #include "fat_check.h"
 #include "fat_reader.h"
+#include "image_room.h"
 #include "lock.h"
 #include "quote.h"
 #include "rules.h"
@@ -112,6 +113,7 @@ public:
     ImageStore(const std::string& image, int fd, int configuration, bool writable)
         : image_(image), fd_(fd), configuration_(configuration), writable_(writable), fat_(readerOf(fd)) {}
     ~ImageStore() override {
+        room_.release(fd_);
         close(fd_);
         close(configuration_);
     }
@@ -144,6 +146,18 @@ public:
         FatChains chains;
         fat_.refresh();
         return fatDamage(fat_, relied, chains);
+    }
+
+    bool reserve(long long clusters, std::string& error) override {
+        if (!writable_) return true;
+        FatChains chains;
+        fat_.refresh();
+        std::string damage = walkChains(fat_, relied, chains);
+        if (!damage.empty()) {
+            error = "cannot write " + quotedName(image_) + ": " + damage;
+            return false;
+        }
+        return room_.reserve(fd_, fat_, chains, (uint64_t)std::max(0LL, clusters), image_, error);
     }
 
     bool lock(Hold hold, int seconds, std::ostream& err, std::string& error) override {
@@ -428,6 +442,7 @@ private:
         if (first.empty()) first = argv[0] + " ended with status " + std::to_string(status);
         error = "mtools says " + quotedName(first);
         if (err.find("Disk full") != std::string::npos) error += ": the card is full; make room on it, then run this again";
+        if (err.find("No space left on device") != std::string::npos) error += ": the disk that holds the image is full";
         return false;
     }
 
@@ -447,6 +462,7 @@ private:
     int fd_, configuration_;
     bool writable_;
     FatReader fat_;
+    ImageRoom room_;
 };
 
 // A new image at `image`: a sparse file of NEW_IMAGE_BYTES made FAT32 where
