@@ -246,7 +246,8 @@ bool FatReader::scan(const std::function<bool(uint32_t cluster, uint32_t value)>
     const FatVolume& v = volume_;
     // The entries of clusters 0 to clusters + 1, in whole entries a part
     // (FAT12's, of a byte and a half, all at once: at most 6 KB).
-    uint64_t total = v.bits == 12 ? (v.clusters + 2) * 3 / 2 + 1 : (v.clusters + 2) * v.entryBytes();
+    uint64_t last = v.clusters + 1;
+    uint64_t total = v.bits == 12 ? last + last / 2 + 2 : (last + 1) * v.entryBytes();
     uint64_t part = v.bits == 12 ? total : SCAN_BYTES;
     std::vector<unsigned char> bytes, other;
     for (uint64_t done = 0; done < total; done += part) {
