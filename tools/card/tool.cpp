@@ -61,7 +61,8 @@ const char* cardUsage() {
            "COSMAC VIP's own code) is left out, saying so.\n"
            "\n"
            "Exit status: 0 done; 1 done, but something was left out or a folder could not\n"
-           "be written (--check: something will not be listed or played); 2 nothing done.\n";
+           "be written (--check: something will not be listed or played, or the card's\n"
+           "file system is damaged); 2 nothing done.\n";
 }
 
 namespace {
