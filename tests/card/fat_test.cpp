@@ -30,8 +30,16 @@ std::vector<unsigned char> fat16Boot(uint32_t sectors) {
     b[17] = 0x00, b[18] = 0x02;  // 512 root entries
     b[32] = sectors & 0xFF, b[33] = sectors >> 8 & 0xFF, b[34] = sectors >> 16 & 0xFF, b[35] = sectors >> 24;
     b[22] = 32;                  // sectors a FAT
+    memcpy(&b[54], "FAT16   ", 8);
     b[510] = 0x55, b[511] = 0xAA;
     return b;
+}
+
+// Little-endian bytes of a value, for a boot sector's fields.
+std::string le(uint64_t value, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; i++) s += (char)(value >> 8 * i & 0xFF);
+    return s;
 }
 
 TEST(FatBoot, WhatTheFirstSectorHolds) {
@@ -44,26 +52,45 @@ TEST(FatBoot, WhatTheFirstSectorHolds) {
     EXPECT_EQ(v.clusterBytes(), 1024u);
     EXPECT_FALSE(v.dirty);
 
+    // Each case writes its bytes at their places over the good sector.
     struct Case {
         const char* what;
-        size_t at;
-        unsigned char value;
+        std::vector<std::pair<size_t, std::string>> bytes;
         uint64_t imageBytes;
         std::string says;
     } cases[] = {
-        {"cut short", 0, 0xEB, 1 << 20, "it is cut short: its file system is 8388608 bytes long, and the file holds 1048576"},
-        {"no signature", 511, 0x00, SECTORS * 512ULL, "it does not end in 55 AA"},
-        {"no jump", 0, 0x00, SECTORS * 512ULL, "its first sector holds no FAT file system"},
-        {"sectors of 500 bytes", 11, 0xF4, SECTORS * 512ULL, "its first sector holds no FAT file system"},
-        {"clusters of 3", 13, 3, SECTORS * 512ULL, "its first sector holds no FAT file system"},
-        {"no FAT", 16, 0, SECTORS * 512ULL, "its first sector holds no FAT file system"},
-        {"FAT32 with a FAT16 root", 13, 1, SECTORS * 512ULL, "its FAT is too small"},
-        {"shorter than a sector", 0, 0xEB, 100, "shorter than a boot sector"},
+        {"cut short", {}, 1 << 20, "it is cut short: its file system is 8388608 bytes long, and the file holds 1048576"},
+        {"no signature", {{511, le(0, 1)}}, SECTORS * 512ULL, "it does not end in 55 AA"},
+        {"no jump", {{0, le(0, 1)}}, SECTORS * 512ULL, "its first sector holds no FAT file system"},
+        {"sectors of 500 bytes", {{11, le(500, 2)}}, SECTORS * 512ULL, "its first sector holds no FAT file system"},
+        {"clusters of 3", {{13, le(3, 1)}}, SECTORS * 512ULL, "its first sector holds no FAT file system"},
+        {"no FAT", {{16, le(0, 1)}}, SECTORS * 512ULL, "its first sector holds no FAT file system"},
+        {"FAT32 with a FAT16 root", {{13, le(1, 1)}}, SECTORS * 512ULL, "its FAT is too small"},
+        {"shorter than a sector", {}, 100, "shorter than a boot sector"},
+        {"exFAT", {{3, "EXFAT   "}, {11, std::string(53, '\0')}}, SECTORS * 512ULL,
+         "it holds an exFAT file system, which the console does not read: it reads FAT16 and FAT32"},
+        {"its file system not named", {{54, "XYZ16   "}}, SECTORS * 512ULL, "does not name its file system"},
+        {"a root folder of no whole sectors", {{17, le(520, 2)}}, SECTORS * 512ULL, "does not fill whole sectors"},
+        // FAT32's fields, as mkfs.fat -F 32 -s 4 writes them on 8 MiB: the
+        // console's driver goes by the 4079 clusters, FAT12's count.
+        {"FAT32 of few clusters",
+         {{17, le(0, 2)}, {22, le(0, 2)}, {36, le(32, 4)}, {44, le(2, 4)}, {13, le(4, 1)}, {54, "        "},
+          {82, "FAT32   "}},
+         SECTORS * 512ULL, "it is formatted FAT32 with 4079 clusters, too few for FAT32 (65525 at least)"},
+        {"FAT16 of too many clusters", {{13, le(1, 1)}, {22, le(280, 2)}, {32, le(4 + 560 + 32 + 70000, 4)}},
+         (4 + 560 + 32 + 70000) * 512ULL, "it is formatted FAT16 with 70000 clusters, too many for FAT16"},
+        // No FAT has more than 0x0FFFFFF5 clusters: a boot sector giving
+        // more, as 2^32 sectors of one each, is refused before its FAT is read.
+        {"more clusters than a FAT can have",
+         {{17, le(0, 2)}, {22, le(0, 2)}, {32, le(0xFFFFFFFF, 4)}, {36, le(1 << 25, 4)}, {44, le(2, 4)}, {13, le(1, 1)},
+          {82, "FAT32   "}},
+         0xFFFFFFFFULL * 512, "clusters, more than any FAT can have (268435445)"},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> b = good;
-        b[c.at] = c.value;
-        EXPECT_NE(card::readBootSector(b.data(), c.imageBytes, v).find(c.says), std::string::npos) << c.what;
+        for (const auto& [at, bytes] : c.bytes) memcpy(&b[at], bytes.data(), bytes.size());
+        EXPECT_NE(card::readBootSector(b.data(), c.imageBytes, v).find(c.says), std::string::npos)
+            << c.what << ": " << card::readBootSector(b.data(), c.imageBytes, v);
     }
     // A disk's first sector: a partition table, and no BPB.
     std::vector<unsigned char> mbr(512, 0);

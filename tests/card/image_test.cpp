@@ -5,10 +5,12 @@
 // with no game folder; and a FAT image mounted, where the machine allows.
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "command.h"
 #include "fat_fixture.h"
 #include "run_tool.h"
+#include "small_disk.h"
 
 namespace {
 
@@ -151,6 +154,69 @@ TEST_F(FatImage, AFullOrReadOnlyImageKeepsItsFolders) {
     EXPECT_EQ(held(img, "CHIP8"), before);
 }
 
+// A full disk under the image, a small file system of the test's own: the
+// image is a sparse file, and every part of it a run writes that is not
+// stored yet takes room there. A run without the room for all it may write
+// changes nothing, byte for byte, and says how much it needs; given just
+// that much, it writes the card whole within it. FAT32 as the tool makes
+// it, FAT16 and FAT12 as mkfs.fat does.
+TEST_F(FatImage, AFullDiskUnderTheImageChangesNothing) {
+    std::string why;
+    SmallDisk disk(dir.path("disk"), 8 << 20, why);
+    if (!disk.mounted) GTEST_SKIP() << why;
+    for (const char* name : {"pong.ch8", "beta.ch8", "gamma.ch8", "delta.ch8"})
+        dir.add(std::string("in/") + name, std::vector<unsigned char>(3000, (unsigned char)name[0]));
+    dir.add("old/alpha.ch8", JUMP);
+    dir.add("old/Saves/slot1", {9});
+    struct Case {
+        const char* what;
+        std::vector<std::string> mkfs;  // none: made by the tool
+    } cases[] = {
+        {"FAT32", {}},
+        {"FAT16", {"-F", "16", "-C", "32768"}},
+        {"FAT12", {"-F", "12", "-C", "4096"}},
+    };
+    for (const Case& c : cases) {
+        std::string img = disk.folder + "/" + c.what + ".raw", out, err;
+        if (!c.mkfs.empty()) {
+            std::vector<std::string> argv = {card::findProgram("mkfs.fat")};
+            argv.insert(argv.end(), c.mkfs.begin(), c.mkfs.end());
+            argv.insert(argv.end() - 1, img);
+            ASSERT_EQ(card::runCommand(argv, out, err), 0) << err;
+        }
+        std::string error;
+        ASSERT_TRUE(makeCardImage(img, {dir.path("old/alpha.ch8")}, error)) << c.what << ": " << error;
+        mtools({"mmd", "-i", img, "::/CHIP8/Saves"});
+        mtools({"mcopy", "-i", img, dir.path("old/Saves/slot1"), "::/CHIP8/Saves/slot1"});
+        std::vector<std::string> run = {"--image", img, dir.path("in")};
+
+        ASSERT_TRUE(disk.leave(0)) << c.what;
+        std::vector<unsigned char> before = readFile(img);
+        ToolRun full = runTool(run);
+        EXPECT_EQ(full.status, 2) << c.what << "\n" << full.out;
+        EXPECT_NE(full.err.find("the disk that holds \"" + img + "\" is full"), std::string::npos) << full.err;
+        EXPECT_NE(full.err.find("and the disk has 0 bytes free"), std::string::npos) << full.err;
+        EXPECT_NE(full.err.find("Nothing was changed"), std::string::npos) << full.err;
+        EXPECT_TRUE(readFile(img) == before) << c.what << ": the image changed";
+        std::string report;
+        EXPECT_TRUE(fsckClean(img, report)) << c.what << ": " << report;
+
+        // Just the room it said: every block it writes was made sure of.
+        size_t at = full.err.find("may write ");
+        ASSERT_NE(at, std::string::npos) << full.err;
+        long long needed = std::stoll(full.err.substr(at + 10));
+        ASSERT_TRUE(disk.leave(needed)) << c.what;
+        ToolRun done = runTool(run);
+        EXPECT_EQ(done.status, 0) << c.what << "\n" << done.err;
+        EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"alpha.ch8", "beta.ch8", "delta.ch8", "gamma.ch8",
+                                                                       "pong.ch8", "Saves/"}))
+            << c.what;
+        EXPECT_EQ(imageFile(img, "CHIP8/Saves/slot1"), "\x09") << c.what;
+        EXPECT_TRUE(fsckClean(img, report)) << c.what << ": " << report;
+        std::filesystem::remove(img);
+    }
+}
+
 // Stopped after each change, a run leaves CHIP8/ as it was or as it is to
 // be; between the image's two renames there is none, both folders beside
 // it whole, and the check says so. The next run ends with the new folder.
@@ -207,8 +273,8 @@ TEST_F(FatImage, AnInterruptedRunOnTwoRenames) {
 
 // An image the tool cannot trust is refused, saying why, and left as it was:
 // one cut short (the first MiB of 8), one of no FAT at all, a disk's
-// image with a partition table; a file system marked dirty is written, with
-// a warning.
+// image with a partition table, exFAT, FAT32 the console would not read; a
+// file system marked dirty is written, with a warning.
 TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
     std::string whole = image("whole.raw", 8192), error;
     dir.add("in/pong.ch8", JUMP);
@@ -221,6 +287,16 @@ TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
     std::vector<unsigned char> mbr(2 << 20, 0);
     mbr[446 + 4] = 0x0C, mbr[446 + 8 + 1] = 0x08, mbr[446 + 12 + 2] = 0x10;  // FAT32 LBA at 2048, 4096 sectors
     mbr[510] = 0x55, mbr[511] = 0xAA;
+    // An exFAT boot sector: its name, the rest of what FAT's holds zeros.
+    std::vector<unsigned char> exfat(1 << 20, 0);
+    memcpy(&exfat[0], "\xEB\x76\x90" "EXFAT   ", 11);
+    exfat[510] = 0x55, exfat[511] = 0xAA;
+    // FAT32 of few clusters, which mkfs.fat makes with a warning only: the
+    // console's FAT driver tells the kind of FAT by the count of clusters,
+    // and would take it for FAT16.
+    std::string few = dir.path("few.raw"), out, err;
+    std::filesystem::resize_file(write("few.raw", {}), 40 << 20);
+    ASSERT_EQ(card::runCommand({card::findProgram("mkfs.fat"), "-F", "32", "-s", "8", few}, out, err), 0) << err;
     struct Case {
         std::string image, says;
     } cases[] = {
@@ -229,6 +305,10 @@ TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
         {write("zeros.raw", std::vector<unsigned char>(1 << 20, 0)), "It is not a FAT image"},
         {write("text.raw", std::vector<unsigned char>(600, 'x')), "It is not a FAT image"},
         {write("disk.raw", mbr), "it holds a partition table"},
+        {write("exfat.raw", exfat), "it holds an exFAT file system, which the console does not read: it reads FAT16 and "
+                                    "FAT32 (FAT32 on cards over 2 GB). Format the card FAT32"},
+        {few, "it is formatted FAT32 with 10216 clusters, too few for FAT32 (65525 at least): the console's FAT driver "
+              "tells FAT12, FAT16 and FAT32 apart by the count of clusters alone, takes it for FAT16, and cannot read it"},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> before = readFile(c.image);
@@ -254,6 +334,39 @@ TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(imageFolder(dirty, "CHIP8"), (std::vector<std::string>{"pong.ch8", "tetris.ch8"}));
+}
+
+// A boot sector giving more clusters than any FAT can have (2^32 sectors,
+// a cluster each, on a sparse file as long) is refused at once, before its
+// FAT of 16 GiB is read, and the file is left as it was.
+TEST_F(FatImage, MoreClustersThanAnyFatHasAreRefusedAtOnce) {
+    std::vector<unsigned char> boot(512, 0);
+    auto put = [&](size_t at, uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; i++) boot[at + i] = (unsigned char)(value >> 8 * i);
+    };
+    put(0, 0x9058EB, 3);
+    put(11, 512, 2), put(13, 1, 1), put(14, 32, 2), put(16, 2, 1), put(21, 0xF8, 1);
+    put(32, 0xFFFFFFFF, 4), put(36, 1 << 25, 4), put(44, 2, 4), put(48, 1, 2);
+    memcpy(&boot[82], "FAT32   ", 8);
+    put(510, 0xAA55, 2);
+    dir.add("huge.raw", boot);
+    std::string img = dir.path("huge.raw");
+    std::error_code ec;
+    std::filesystem::resize_file(img, 0xFFFFFFFFULL * 512, ec);
+    if (ec) GTEST_SKIP() << "this file system holds no sparse file of 2 TiB: " << ec.message();
+    dir.add("in/pong.ch8", JUMP);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--check", "--image", img}, std::vector<std::string>{"--image", img, dir.path("in")}}) {
+        ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_NE(run.err.find("its boot sector gives it 4227858399 clusters, more than any FAT can have (268435445)"),
+                  std::string::npos)
+            << run.err;
+    }
+    std::vector<unsigned char> first(512);
+    std::ifstream(img, std::ios::binary).read((char*)first.data(), 512);
+    EXPECT_EQ(first, boot);
+    EXPECT_EQ(std::filesystem::file_size(img), 0xFFFFFFFFULL * 512);
 }
 
 // Read-only, hidden, system and archive, on files and on a folder inside,

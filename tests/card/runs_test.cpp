@@ -78,11 +78,17 @@ TEST_P(Runs, ASecondRunWaitsForTheOneThatHoldsTheCard) {
     std::map<std::string, std::string> before = sd.entries();
 
     HeldLock held(sd);
-    // Refused at once, or after its bound, changing nothing.
-    for (const char* wait : {"0", "1"}) {
-        ToolRun refused = runTool(sd.args({"--wait", wait, in.path("pong.ch8")}));
+    // Refused at once, or after its bound (whole: a second of waiting is
+    // never less), changing nothing.
+    for (int wait : {0, 1}) {
+        auto start = std::chrono::steady_clock::now();
+        ToolRun refused = runTool(sd.args({"--wait", std::to_string(wait), in.path("pong.ch8")}));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(wait));
         EXPECT_EQ(refused.status, 2) << refused.err;
         EXPECT_NE(refused.err.find("is in use by another run of pointchip-card"), std::string::npos) << refused.err;
+        if (wait == 1) {
+            EXPECT_NE(refused.err.find("still, after 1 second. "), std::string::npos) << refused.err;
+        }
         EXPECT_NE(refused.err.find("Nothing was changed"), std::string::npos) << refused.err;
         EXPECT_EQ(sd.entries(), before);
     }

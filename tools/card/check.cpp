@@ -47,8 +47,19 @@ const char* notFatNote() {
 
 }  // namespace
 
+std::string damagedCard(const std::string& where, const std::string& damage) {
+    return "the file system of " + quotedName(where) + " is damaged: " + damage + ". Repair it with fsck.fat -a " +
+           quotedName(where) + " (or with the computer's disk tool: chkdsk on Windows, First Aid in macOS's Disk "
+           "Utility), then run pointchip-card again";
+}
+
 bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error, const Catalogue& known) {
     good = true;
+    std::string damage = store.damage();
+    if (!damage.empty()) {
+        out << damagedCard(store.where(), damage) << "\n";
+        good = false;
+    }
     for (const char* folder : GAME_FOLDERS) {
         About about = [&](const Entry& entry, bool& plays) -> std::vector<std::string> {
             std::vector<unsigned char> bytes;
@@ -68,8 +79,10 @@ bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error,
             good = false;
         }
         if (!printFolder(store, folder, store.fatOrder() ? "in the order the console lists it" : "in this folder's order",
-                         out, good, error, about))
-            return false;
+                         out, good, error, about)) {
+            if (damage.empty()) return false;
+            out << folder << "/: " << error << "\n";
+        }
     }
     if (!store.fatOrder()) out << notFatNote() << "\n";
     return true;

@@ -16,10 +16,16 @@ namespace card {
 // with every entry it will not list or cannot play and why, and what runs
 // that were cut off left; under each program the console plays, what
 // `known` knows of it (adviceFor), or that it does not know it (unknownAdvice). `good` tells
-// whether all is listed and plays. False with `error` when a folder cannot
-// be read.
+// whether all is listed and plays. A file system damaged in what a run
+// relies on is said first, and clears `good`; then the folders that can be
+// read are printed. False with `error` when a folder cannot be read on a
+// file system found sound.
 bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error,
                 const Catalogue& known = builtInCatalogue());
+
+// What to say of a card whose file system is damaged (`damage`, as
+// Store::damage says it), and how to repair it.
+std::string damagedCard(const std::string& where, const std::string& damage);
 
 // Lines printed under an entry the console plays, with `good` cleared
 // where it will not play after all.

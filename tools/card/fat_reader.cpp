@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "quote.h"
@@ -72,39 +73,93 @@ std::string shortName(const unsigned char* e, bool& codePage) {
     return ext.empty() ? base : base + "." + ext;
 }
 
+// The sectors kept in memory at most (2 MiB of sectors of 512 bytes, 8 of
+// 4096): then they are read anew.
+const size_t CACHED_SECTORS = 2048;
+// What a scan of the FAT reads at a time, of each copy.
+const size_t SCAN_BYTES = 256 << 10;
+
+// What makes a card readable on the console again, for a boot sector that
+// the console's FAT driver would not read as it is.
+const char* FORMAT_AGAIN = " (copy what it holds elsewhere first; an image FILE that does not exist is made FAT32)";
+
 }  // namespace
 
 std::string readBootSector(const unsigned char* b, uint64_t imageBytes, FatVolume& v) {
     v = FatVolume();
     if (imageBytes < 512) return "it is " + std::to_string(imageBytes) + " bytes long, shorter than a boot sector";
-    if (b[510] != 0x55 || b[511] != 0xAA) return "its first sector is no boot sector (it does not end in 55 AA)";
+    const std::string notFat =
+        ". It is not a FAT image (give an image of one FAT file system, or a FILE that does not exist to have one made)";
+    if (b[510] != 0x55 || b[511] != 0xAA) return "its first sector is no boot sector (it does not end in 55 AA)" + notFat;
+    if (memcmp(b + 3, "EXFAT   ", 8) == 0)
+        return std::string("it holds an exFAT file system, which the console does not read: it reads FAT16 and FAT32 "
+                           "(FAT32 on cards over 2 GB). Format the card FAT32: on Linux with mkfs.fat -F 32, on Windows "
+                           "or macOS in the disk tool (FAT32, or MS-DOS (FAT))") +
+               FORMAT_AGAIN;
     v.sectorBytes = get16(b + 11);
     v.clusterSectors = b[13];
     v.reservedSectors = get16(b + 14);
     v.fats = b[16];
     v.rootEntries = get16(b + 17);
     v.sectors = get16(b + 19) ? get16(b + 19) : get32(b + 32);
-    v.fatSectors = get16(b + 22) ? get16(b + 22) : get32(b + 36);
+    // FAT32 keeps the size of its FAT at byte 36, and none at byte 22.
+    bool layout32 = get16(b + 22) == 0;
+    v.fatSectors = layout32 ? get32(b + 36) : get16(b + 22);
     bool sizes = (v.sectorBytes == 512 || v.sectorBytes == 1024 || v.sectorBytes == 2048 || v.sectorBytes == 4096) &&
                  v.clusterSectors && !(v.clusterSectors & (v.clusterSectors - 1));
     if ((b[0] != 0xEB && b[0] != 0xE9) || !sizes || !v.reservedSectors || !v.fats || !v.sectors || !v.fatSectors) {
         bool partitions = false;
         for (int i = 0; i < 4; i++) partitions = partitions || (b[446 + 16 * i + 4] != 0 && get32(b + 446 + 16 * i + 12));
         return partitions ? "it holds a partition table: give the image of one FAT file system, not of a whole disk"
-                          : "its first sector holds no FAT file system";
+                          : "its first sector holds no FAT file system" + notFat;
     }
-    uint64_t rootSectors = ((uint64_t)v.rootEntries * 32 + v.sectorBytes - 1) / v.sectorBytes;
+    // The console's FAT driver takes a boot sector only where it names its
+    // file system, at byte 54 (FAT12, FAT16) or 82 (FAT32).
+    if (memcmp(b + 54, "FAT", 3) != 0 && memcmp(b + 82, "FAT", 3) != 0)
+        return std::string("its boot sector does not name its file system (\"FAT\" at byte 54 or 82), without which the "
+                           "console does not read it: format the card again") +
+               FORMAT_AGAIN;
+    // The driver finds the first cluster this many sectors on, whole or not.
+    if (v.rootEntries * 32 % v.sectorBytes)
+        return "its root folder of " + std::to_string(v.rootEntries) +
+               " entries does not fill whole sectors, and the console would look for its files in the wrong place: "
+               "format the card again" + FORMAT_AGAIN;
+    uint64_t rootSectors = (uint64_t)v.rootEntries * 32 / v.sectorBytes;
     v.firstDataSector = v.reservedSectors + (uint64_t)v.fats * v.fatSectors + rootSectors;
     if (v.firstDataSector >= v.sectors) return "its boot sector leaves no room for files";
     v.clusters = (v.sectors - v.firstDataSector) / v.clusterSectors;
+    if (v.clusters > FAT_MOST_CLUSTERS)
+        return "its boot sector gives it " + std::to_string(v.clusters) + " clusters, more than any FAT can have (" +
+               std::to_string(FAT_MOST_CLUSTERS) + "): it is damaged, or no FAT file system";
+    // FAT12, FAT16 and FAT32 are told apart by the count of clusters alone,
+    // as the console's FAT driver tells them.
     v.bits = v.clusters < 4085 ? 12 : v.clusters < 65525 ? 16 : 32;
-    if ((v.bits == 32) != (v.rootEntries == 0) || (v.bits == 32 && get16(b + 22)))
+    bool rootRegion = v.rootEntries != 0;
+    if (layout32 != (v.bits == 32) && layout32 != rootRegion)
+        return layout32 ? "it is formatted FAT32 with " + std::to_string(v.clusters) +
+                              " clusters, too few for FAT32 (65525 at least): the console's FAT driver tells FAT12, "
+                              "FAT16 and FAT32 apart by the count of clusters alone, takes it for FAT" +
+                              std::to_string(v.bits) +
+                              ", and cannot read it. Format it FAT32 with smaller clusters (mkfs.fat -F 32 without "
+                              "-s), or FAT16 (mkfs.fat -F 16)" + FORMAT_AGAIN
+                        : "it is formatted FAT16 with " + std::to_string(v.clusters) +
+                              " clusters, too many for FAT16 (65524 at most): the console's FAT driver tells FAT12, "
+                              "FAT16 and FAT32 apart by the count of clusters alone, takes it for FAT32, and cannot "
+                              "read it. Format it FAT32 (mkfs.fat -F 32)" + FORMAT_AGAIN;
+    if (layout32 != (v.bits == 32) || layout32 == rootRegion)
         return "its boot sector does not describe a FAT file system of its size";
     if (v.fatSectors * v.sectorBytes * 8 < (v.clusters + 2) * v.bits)
         return "its FAT is too small for its clusters";
-    v.rootCluster = v.bits == 32 ? get32(b + 44) : 0;
-    if (v.bits == 32 && (v.rootCluster < 2 || v.rootCluster >= v.clusters + 2))
-        return "its boot sector gives no root folder";
+    if (v.bits == 32) {
+        v.rootCluster = get32(b + 44);
+        if (!v.isCluster(v.rootCluster)) return "its boot sector gives no root folder";
+        // One copy of the FAT alone is kept where bit 7 of the flags is set.
+        v.mirrored = !(b[40] & 0x80);
+        v.activeFat = v.mirrored ? 0 : b[40] & 0x0F;
+        if (v.activeFat >= v.fats) return "its boot sector names a copy of the FAT that it does not have";
+        unsigned info = get16(b + 48);
+        v.infoSector = info == 0xFFFF ? 0 : info;
+    }
     // The flag the FAT's drivers set while it is mounted (fsck.fat's "dirty bit").
     v.dirty = b[v.bits == 32 ? 0x41 : 0x25] & 0x01;
     if (v.bytes() > imageBytes)
@@ -129,7 +184,7 @@ bool FatReader::open(uint64_t imageBytes, std::string& error) {
     // The FAT's second entry also keeps a "cleanly unmounted" bit.
     uint32_t second = 0;
     std::string ignored;
-    if (volume_.bits != 12 && next(1, second, ignored))
+    if (volume_.bits != 12 && entry(1, second, ignored))
         volume_.dirty = volume_.dirty || !(second & (volume_.bits == 32 ? 0x08000000u : 0x8000u));
     return true;
 }
@@ -142,31 +197,88 @@ bool FatReader::sector(uint64_t number, const unsigned char*& bytes, std::string
             error = "sector " + std::to_string(number) + " cannot be read";
             return false;
         }
+        compareCopies(number, s.data());
+        if (sectors_.size() >= CACHED_SECTORS) sectors_.clear();
         at = sectors_.emplace(number, std::move(s)).first;
     }
     bytes = at->second.data();
     return true;
 }
 
-// The FAT's entry for `cluster` (entry 1 too, for its flags).
-bool FatReader::next(uint32_t cluster, uint32_t& following, std::string& error) {
-    uint64_t offset = volume_.bits == 12 ? cluster + cluster / 2 : (uint64_t)cluster * (volume_.bits / 8);
-    unsigned width = volume_.bits == 32 ? 4 : 2;
+void FatReader::compareCopies(uint64_t number, const unsigned char* bytes) {
+    const FatVolume& v = volume_;
+    uint64_t first = v.fatStart(v.activeFat);
+    if (!v.mirrored || differ_ >= 0 || number < first || number >= first + v.fatSectors) return;
+    std::vector<unsigned char> other(v.sectorBytes);
+    for (unsigned copy = 0; copy < v.fats; copy++) {
+        uint64_t at = v.fatStart(copy) + (number - first);
+        if (copy == v.activeFat || at >= v.sectors) continue;
+        if (read_(at * v.sectorBytes, other.data(), other.size()) && memcmp(other.data(), bytes, other.size()) != 0) {
+            differ_ = (int64_t)(number - first);
+            return;
+        }
+    }
+}
+
+bool FatReader::entry(uint32_t cluster, uint32_t& value, std::string& error) {
+    const FatVolume& v = volume_;
+    uint64_t offset = v.entryOffset(cluster, v.activeFat) - v.fatStart(v.activeFat) * v.sectorBytes;
+    unsigned width = v.entryBytes();
     unsigned char raw[4] = {0, 0, 0, 0};
     const unsigned char* s;
-    if (offset % volume_.sectorBytes + width <= volume_.sectorBytes) {
-        if (!sector(volume_.reservedSectors + offset / volume_.sectorBytes, s, error)) return false;
-        memcpy(raw, s + offset % volume_.sectorBytes, width);
+    uint64_t first = v.fatStart(v.activeFat);
+    if (offset % v.sectorBytes + width <= v.sectorBytes) {
+        if (!sector(first + offset / v.sectorBytes, s, error)) return false;
+        memcpy(raw, s + offset % v.sectorBytes, width);
     } else {
         // A FAT12 entry across two sectors.
         for (unsigned i = 0; i < width; i++) {
-            if (!sector(volume_.reservedSectors + (offset + i) / volume_.sectorBytes, s, error)) return false;
-            raw[i] = s[(offset + i) % volume_.sectorBytes];
+            if (!sector(first + (offset + i) / v.sectorBytes, s, error)) return false;
+            raw[i] = s[(offset + i) % v.sectorBytes];
         }
     }
-    uint32_t value = get32(raw);
-    following = volume_.bits == 32 ? value & 0x0FFFFFFF : volume_.bits == 16 ? value & 0xFFFF
-                                   : (cluster & 1 ? value >> 4 : value) & 0xFFF;
+    uint32_t raw32 = get32(raw);
+    value = v.bits == 32 ? raw32 & 0x0FFFFFFF : v.bits == 16 ? raw32 & 0xFFFF : (cluster & 1 ? raw32 >> 4 : raw32) & 0xFFF;
+    return true;
+}
+
+bool FatReader::scan(const std::function<bool(uint32_t cluster, uint32_t value)>& each, std::string& error) {
+    const FatVolume& v = volume_;
+    // The entries of clusters 0 to clusters + 1, in whole entries a part
+    // (FAT12's, of a byte and a half, all at once: at most 6 KB).
+    uint64_t last = v.clusters + 1;
+    uint64_t total = v.bits == 12 ? last + last / 2 + 2 : (last + 1) * v.entryBytes();
+    uint64_t part = v.bits == 12 ? total : SCAN_BYTES;
+    std::vector<unsigned char> bytes, other;
+    for (uint64_t done = 0; done < total; done += part) {
+        size_t n = (size_t)std::min<uint64_t>(part, total - done);
+        bytes.resize(n);
+        if (!read_(v.fatStart(v.activeFat) * v.sectorBytes + done, bytes.data(), n)) {
+            error = "its FAT cannot be read";
+            return false;
+        }
+        for (unsigned copy = 0; v.mirrored && differ_ < 0 && copy < v.fats; copy++) {
+            other.resize(n);
+            if (copy != v.activeFat && read_(v.fatStart(copy) * v.sectorBytes + done, other.data(), n) &&
+                memcmp(other.data(), bytes.data(), n) != 0) {
+                size_t at = std::mismatch(bytes.begin(), bytes.end(), other.begin()).first - bytes.begin();
+                differ_ = (int64_t)((done + at) / v.sectorBytes);
+            }
+        }
+        uint64_t from = done / v.entryBytes(), to = (done + n) / v.entryBytes();
+        if (v.bits == 12) from = 0, to = v.clusters + 2;
+        for (uint64_t c = std::max<uint64_t>(from, 2); c < to && c < v.clusters + 2; c++) {
+            uint32_t value;
+            if (v.bits == 12) {
+                unsigned pair = bytes[c + c / 2] | bytes[c + c / 2 + 1] << 8;
+                value = (c & 1 ? pair >> 4 : pair) & 0xFFF;
+            } else {
+                const unsigned char* e = bytes.data() + (c * v.entryBytes() - done);
+                value = v.bits == 32 ? get32(e) & 0x0FFFFFFF : get16(e);
+            }
+            if (!each((uint32_t)c, value)) return true;
+        }
+    }
     return true;
 }
 
@@ -181,7 +293,7 @@ bool FatReader::chain(uint32_t first, uint64_t most, std::vector<uint32_t>& clus
             return false;
         }
         clusters.push_back(c);
-        if (!next(c, c, error)) return false;
+        if (!entry(c, c, error)) return false;
     }
     return true;
 }
@@ -207,6 +319,14 @@ bool FatReader::folderBytes(uint32_t cluster, std::vector<unsigned char>& bytes,
             if (!sector(volume_.firstDataSector + (uint64_t)(c - 2) * volume_.clusterSectors + i, b, error)) return false;
             bytes.insert(bytes.end(), b, b + volume_.sectorBytes);
         }
+    return true;
+}
+
+bool FatReader::folderAt(uint32_t cluster, std::vector<FatEntry>& entries, std::string& error) {
+    std::vector<unsigned char> bytes;
+    entries.clear();
+    if (!folderBytes(cluster, bytes, error)) return false;
+    entries = folderEntries(bytes);
     return true;
 }
 
@@ -337,12 +457,10 @@ bool FatReader::readFile(const FatEntry& file, const std::function<void(const un
 
 bool FatReader::freeClusters(uint64_t& count, std::string& error) {
     count = 0;
-    for (uint64_t c = 2; c < volume_.clusters + 2; c++) {
-        uint32_t value;
-        if (!next((uint32_t)c, value, error)) return false;
+    return scan([&](uint32_t, uint32_t value) {
         if (value == 0) count++;
-    }
-    return true;
+        return true;
+    }, error);
 }
 
 }  // namespace card

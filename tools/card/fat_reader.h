@@ -18,18 +18,42 @@ namespace card {
 enum : unsigned { FAT_READ_ONLY = 0x01, FAT_HIDDEN = 0x02, FAT_SYSTEM = 0x04, FAT_LABEL = 0x08, FAT_FOLDER = 0x10,
                   FAT_ARCHIVE = 0x20 };
 
+// The most clusters a FAT can have: FAT32's entries are 28 bits, and from
+// 0x0FFFFFF7 on they mark bad clusters and the ends of chains.
+const uint64_t FAT_MOST_CLUSTERS = 0x0FFFFFF5;
+
 // What the boot sector tells of the file system.
 struct FatVolume {
-    int bits = 0;  // 12, 16 or 32
+    int bits = 0;  // 12, 16 or 32, by the count of clusters alone
     unsigned sectorBytes = 0, clusterSectors = 0, reservedSectors = 0, fats = 0, rootEntries = 0;
     uint64_t sectors = 0, fatSectors = 0, rootCluster = 0, firstDataSector = 0, clusters = 0;
-    bool dirty = false;  // marked as not cleanly unmounted (or a write cut off)
+    unsigned activeFat = 0;  // the copy of the FAT read and written
+    bool mirrored = true;    // every copy of the FAT is written alike (FAT32 may keep one alone)
+    unsigned infoSector = 0; // FAT32's FSInfo sector; 0 where it has none
+    bool dirty = false;      // marked as not cleanly unmounted (or a write cut off)
     uint64_t bytes() const { return sectors * sectorBytes; }
     uint64_t clusterBytes() const { return (uint64_t)clusterSectors * sectorBytes; }
+    // The first sector of a copy of the FAT.
+    uint64_t fatStart(unsigned copy) const { return reservedSectors + (uint64_t)copy * fatSectors; }
+    // Where a cluster's bytes start in the image.
+    uint64_t clusterOffset(uint64_t cluster) const {
+        return (firstDataSector + (cluster - 2) * clusterSectors) * sectorBytes;
+    }
+    // Where a cluster's FAT entry starts in a copy of the FAT, and its bytes.
+    uint64_t entryOffset(uint64_t cluster, unsigned copy) const {
+        return fatStart(copy) * sectorBytes + (bits == 12 ? cluster + cluster / 2 : cluster * (bits / 8));
+    }
+    unsigned entryBytes() const { return bits == 32 ? 4 : 2; }
+    // The values of FAT entries: a chain ends from `chainEnd()` on; `badMark()`
+    // marks a bad cluster.
+    uint32_t chainEnd() const { return bits == 32 ? 0x0FFFFFF8 : bits == 16 ? 0xFFF8 : 0xFF8; }
+    uint32_t badMark() const { return chainEnd() - 1; }
+    bool isCluster(uint64_t value) const { return value >= 2 && value < clusters + 2; }
 };
 
 // Reads the boot sector (the image's first 512 bytes): "" when it holds a
-// FAT file system that fits in `imageBytes`, else why not.
+// FAT file system that fits in `imageBytes` and that the console reads as
+// it is, else why not.
 std::string readBootSector(const unsigned char* sector, uint64_t imageBytes, FatVolume& volume);
 
 // An entry of a FAT folder.
@@ -56,7 +80,10 @@ public:
     bool open(uint64_t imageBytes, std::string& error);
     const FatVolume& volume() const { return volume_; }
     // Forgets what was read of the FAT and the folders: the image changed.
-    void refresh() { sectors_.clear(); }
+    void refresh() {
+        sectors_.clear();
+        differ_ = -1;
+    }
 
     // The entries of the root folder, or of the folder at `path` ("CHIP8",
     // "CHIP8/Saves", names compared as FAT compares them), in the order the
@@ -68,17 +95,33 @@ public:
     bool readFile(const FatEntry& file, const std::function<void(const unsigned char*, size_t)>& sink, std::string& error);
     // The free clusters, counted in the FAT.
     bool freeClusters(uint64_t& count, std::string& error);
+    // The value of a cluster's entry in the FAT (entries 0 and 1 too).
+    bool entry(uint32_t cluster, uint32_t& value, std::string& error);
+    // Each cluster's entry in the FAT in turn, from cluster 2 on, to `each`
+    // (which returns false to stop), read a part at a time in bounded memory.
+    bool scan(const std::function<bool(uint32_t cluster, uint32_t value)>& each, std::string& error);
+    // The entries of the folder whose chain starts at `cluster` (0: the
+    // root), as `list` gives them.
+    bool folderAt(uint32_t cluster, std::vector<FatEntry>& entries, std::string& error);
+    // Reads `size` bytes at `offset` of the image as they are.
+    bool bytesAt(uint64_t offset, unsigned char* buffer, size_t size) { return read_(offset, buffer, size); }
+    // The sector of the FAT, counted from its start, from which its copies
+    // were found to differ where they were read; -1 while they agree.
+    int64_t copiesDiffer() const { return differ_; }
 
 private:
     bool sector(uint64_t number, const unsigned char*& bytes, std::string& error);
-    bool next(uint32_t cluster, uint32_t& following, std::string& error);
+    // Compares a sector of the FAT read with the other copies.
+    void compareCopies(uint64_t number, const unsigned char* bytes);
     // The chain of clusters from `first`, at most `most` of them.
     bool chain(uint32_t first, uint64_t most, std::vector<uint32_t>& clusters, std::string& error);
     bool folderBytes(uint32_t cluster, std::vector<unsigned char>& bytes, std::string& error);
 
     Read read_;
     FatVolume volume_;
+    // The sectors read lately, at most a few MiB of them.
     std::unordered_map<uint64_t, std::vector<unsigned char>> sectors_;
+    int64_t differ_ = -1;
 };
 
 // The entries of a folder's bytes (32 bytes an entry), as `list` gives them.

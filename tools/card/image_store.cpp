@@ -24,7 +24,9 @@
 
 #include "command.h"
 #include "failure.h"
+#include "fat_check.h"
 #include "fat_reader.h"
+#include "image_room.h"
 #include "lock.h"
 #include "quote.h"
 #include "rules.h"
@@ -111,6 +113,7 @@ public:
     ImageStore(const std::string& image, int fd, int configuration, bool writable)
         : image_(image), fd_(fd), configuration_(configuration), writable_(writable), fat_(readerOf(fd)) {}
     ~ImageStore() override {
+        room_.release(fd_);
         close(fd_);
         close(configuration_);
     }
@@ -127,10 +130,8 @@ public:
         std::string why;
         if (fat_.open((uint64_t)st.st_size, why)) return true;
         error = "cannot use " + quotedName(image_) + " as a card: " + why +
-                (why.rfind("it is cut short", 0) == 0
-                     ? " (copied or downloaded only in part?); nothing was changed"
-                     : ". It is not a FAT image; nothing was changed (give an image of one FAT file system, or a "
-                       "FILE that does not exist to have one made)");
+                (why.rfind("it is cut short", 0) == 0 ? " (copied or downloaded only in part?)" : "") +
+                "; nothing was changed";
         return false;
     }
 
@@ -139,6 +140,24 @@ public:
                                          " is marked as not cleanly unmounted (or a write to it was cut off): it may be "
                                          "damaged; check it with fsck.fat. Writing it all the same"
                                    : "";
+    }
+
+    std::string damage() override {
+        FatChains chains;
+        fat_.refresh();
+        return fatDamage(fat_, relied, chains);
+    }
+
+    bool reserve(long long clusters, std::string& error) override {
+        if (!writable_) return true;
+        FatChains chains;
+        fat_.refresh();
+        std::string damage = walkChains(fat_, relied, chains);
+        if (!damage.empty()) {
+            error = "cannot write " + quotedName(image_) + ": " + damage;
+            return false;
+        }
+        return room_.reserve(fd_, fat_, chains, (uint64_t)std::max(0LL, clusters), image_, error);
     }
 
     bool lock(Hold hold, int seconds, std::ostream& err, std::string& error) override {
@@ -423,6 +442,19 @@ private:
         if (first.empty()) first = argv[0] + " ended with status " + std::to_string(status);
         error = "mtools says " + quotedName(first);
         if (err.find("Disk full") != std::string::npos) error += ": the card is full; make room on it, then run this again";
+        if (err.find("No space left on device") != std::string::npos) error += ": the disk that holds the image is full";
+        return false;
+    }
+
+    // The folders at the root a run writes, frees or extends: the game
+    // folders and what runs cut off left beside them.
+    static bool relied(const std::string& name) {
+        for (const char* folder : GAME_FOLDERS) {
+            std::string left = std::string(folder) + ".pointchip-";
+            if (sameCardName(name, folder) ||
+                (name.size() > left.size() && sameCardName(name.substr(0, left.size()), left)))
+                return true;
+        }
         return false;
     }
 
@@ -430,6 +462,7 @@ private:
     int fd_, configuration_;
     bool writable_;
     FatReader fat_;
+    ImageRoom room_;
 };
 
 // A new image at `image`: a sparse file of NEW_IMAGE_BYTES made FAT32 where

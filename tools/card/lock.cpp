@@ -12,6 +12,12 @@ namespace card {
 
 const int LOCK_WAIT = 60;
 
+namespace {
+
+std::string secondsText(int seconds) { return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"); }
+
+}  // namespace
+
 bool lockCard(int fd, Hold hold, int seconds, const std::string& where, std::ostream& err, std::string& error) {
     const int mode = (hold == Hold::ALONE ? LOCK_EX : LOCK_SH) | LOCK_NB;
     struct timespec start;
@@ -26,17 +32,18 @@ bool lockCard(int fd, Hold hold, int seconds, const std::string& where, std::ost
         }
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec >= seconds || stopSignal()) {
+        long long waited = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
+        if (waited >= seconds * 1000000000LL || stopSignal()) {
             error = quotedName(where) + " is in use by another run of pointchip-card" +
-                    (seconds > 0 ? " still, after " + std::to_string(seconds) + " seconds" : std::string()) +
+                    (seconds > 0 ? " still, after " + secondsText(seconds) : std::string()) +
                     (stopSignal() ? std::string("; stopped by ") + stopSignalName() : std::string()) +
                     ". Nothing was changed: run this again once it has ended (--wait SECONDS waits longer)";
             return false;
         }
         if (!said) {
             err << "pointchip-card: " << quotedName(where)
-                << " is in use by another run of pointchip-card; waiting for it to end (at most " << seconds
-                << " seconds)\n"
+                << " is in use by another run of pointchip-card; waiting for it to end (at most " << secondsText(seconds)
+                << ")\n"
                 << std::flush;
             said = true;
         }

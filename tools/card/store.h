@@ -72,6 +72,15 @@ public:
     // What the user should know of the card before it is written; "" for
     // nothing.
     virtual std::string warning() { return ""; }
+    // What is damaged of what a run relies on in the card's file system (a
+    // phrase: "\"CHIP8\" and \"SCHIP\" share cluster 5"); "" where nothing
+    // is, or where the system's own driver keeps the file system (a card
+    // mounted).
+    virtual std::string damage() { return ""; }
+    // Makes sure that the disk holding the card has room for every block a
+    // run that takes up to `clusters` new clusters may write, before it
+    // writes; false with `error`, nothing changed, where it has not.
+    virtual bool reserve(long long, std::string&) { return true; }
     // Why this card cannot take a new entry of this name as it is; "" when it
     // can.
     virtual std::string nameFault(const std::string&) { return ""; }

@@ -61,7 +61,8 @@ const char* cardUsage() {
            "COSMAC VIP's own code) is left out, saying so.\n"
            "\n"
            "Exit status: 0 done; 1 done, but something was left out or a folder could not\n"
-           "be written (--check: something will not be listed or played); 2 nothing done.\n";
+           "be written (--check: something will not be listed or played, or the card's\n"
+           "file system is damaged); 2 nothing done.\n";
 }
 
 namespace {
@@ -141,15 +142,28 @@ void printRefusals(const std::vector<Refusal>& refusals, const char* what, std::
     for (const Refusal& r : refusals) err << "pointchip-card: " << what << " " << quotedName(r.what) << ": " << r.why << "\n";
 }
 
-// About the bytes a folder written anew takes on the card: each file in
-// whole clusters, and the folder's own entries of 32 bytes (four a name of
-// up to 29 bytes). Subfolders count as one cluster; should they need more,
-// the write fails on the way and changes nothing.
-long long bytesOf(const FolderPlan& plan, long long cluster) {
-    long long total = cluster * (1 + (long long)plan.entries.size() * 4 * 32 / cluster);
-    for (const Planned& p : plan.entries) total += (p.entry.size + cluster - 1) / cluster * cluster;
-    return total;
+// The clusters of `cluster` bytes a folder written anew takes on the card:
+// each file's, whole, and the folder's own entries of 32 bytes ("." and
+// "..", each name's, and one more for up to each 13 bytes of a long name),
+// with the folders in it alike.
+long long clustersOf(const std::vector<Entry>& entries, long long cluster) {
+    long long slots = 2, total = 0;
+    for (const Entry& e : entries) {
+        slots += 1 + ((long long)e.name.size() + 12) / 13;
+        total += e.kind == Entry::FOLDER ? clustersOf(e.inside, cluster) : (e.size + cluster - 1) / cluster;
+    }
+    return total + (slots * 32 + cluster - 1) / cluster;
 }
+
+long long clustersOf(const FolderPlan& plan, long long cluster) {
+    std::vector<Entry> entries;
+    for (const Planned& p : plan.entries) entries.push_back(p.entry);
+    return clustersOf(entries, cluster);
+}
+
+// The clusters the root folder may grow by in a run: the names of the
+// folders made and renamed beside the game folders.
+const long long ROOT_GROWTH = 4;
 
 }  // namespace
 
@@ -184,6 +198,12 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         return good ? DONE : PARTLY;
     }
+    // Nothing is written on a file system damaged in what the run relies on.
+    std::string damage = store->damage();
+    if (!damage.empty()) {
+        err << "pointchip-card: " << damagedCard(store->where(), damage) << ". Nothing was changed.\n";
+        return NOTHING;
+    }
 
     Collected given = collectPrograms(o.programs, o.placing, known);
     // What this card cannot take, as FAT names go on it.
@@ -210,6 +230,14 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return NOTHING;
         }
     }
+    // Room on the disk that holds the card for what finishing or undoing
+    // those runs writes.
+    bool leftovers = std::any_of(std::begin(GAME_FOLDERS), std::end(GAME_FOLDERS),
+                                 [&](const char* folder) { return leftoverOf(*store, folder) != Leftover::NONE; });
+    if (leftovers && !store->reserve(ROOT_GROWTH, error)) {
+        err << "pointchip-card: " << error << "\n";
+        return NOTHING;
+    }
     for (const char* folder : GAME_FOLDERS) {
         std::string said;
         if (!recover(*store, folder, said, error)) {
@@ -235,15 +263,23 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         leftOut.insert(leftOut.end(), plans.back().leftOut.begin(), plans.back().leftOut.end());
     }
 
-    // Room for each folder written anew beside the one it replaces.
+    // Room for each folder written anew beside the one it replaces, on the
+    // card; then on the disk that holds it, for all the run writes.
     long long free = store->freeBytes(), cluster = std::max(512LL, store->clusterBytes());
-    long long needed = 0;
-    for (const FolderPlan& plan : plans)
-        if (plan.changed) needed = std::max(needed, bytesOf(plan, cluster));
+    long long needed = 0, clusters = ROOT_GROWTH;
+    for (const FolderPlan& plan : plans) {
+        if (!plan.changed) continue;
+        needed = std::max(needed, clustersOf(plan, cluster) * cluster);
+        clusters += clustersOf(plan, cluster);
+    }
     if (free >= 0 && needed > free) {
         err << "pointchip-card: the card is full: writing a folder anew beside the one it replaces needs "
             << needed << " bytes, and " << quotedName(store->where()) << " has " << free
             << " free; make room on it, then run this again. Nothing was changed.\n";
+        return NOTHING;
+    }
+    if (!store->reserve(clusters, error)) {
+        err << "pointchip-card: " << error << "\n";
         return NOTHING;
     }
 
@@ -259,13 +295,19 @@ int cardTool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         bool written = false;
         if (!rewriteFolder(*store, plan, written, error)) {
             err << "pointchip-card: " << error << "\n";
+            // Whatever the commands said, what they left is read again.
+            std::string damage = store->damage();
             Leftover left = leftoverOf(*store, plan.folder);
-            err << "pointchip-card: " << plan.folder << "/ "
-                << (!written ? std::string("is as it was")
-                             : left == Leftover::NONE ? std::string("is written anew")
-                                                      : "is written anew, but what it replaced is still beside it: " +
-                                                            leftoverText(plan.folder, left))
-                << "\n";
+            if (!damage.empty()) {
+                err << "pointchip-card: " << damagedCard(store->where(), damage) << "\n";
+            } else {
+                err << "pointchip-card: " << plan.folder << "/ "
+                    << (!written ? std::string("is as it was")
+                                 : left == Leftover::NONE ? std::string("is written anew")
+                                                          : "is written anew, but what it replaced is still beside it: " +
+                                                                leftoverText(plan.folder, left))
+                    << "\n";
+            }
             status = anyWritten || written ? PARTLY : NOTHING;
             if (!written) break;
         }
