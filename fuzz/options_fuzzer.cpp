@@ -81,7 +81,7 @@ bool place(std::string& path) {
 
 // An output's path, as place(), or a stream or descriptor of the system.
 bool placeOutput(std::string& path) {
-    if (path == "/dev/null" || namedDescriptor(path) >= 0) return true;
+    if (path == "/dev/null" || namedDescriptor(path) != NOT_DESCRIPTOR) return true;
     return place(path);
 }
 
@@ -120,12 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!place(o.config.card) || !place(o.config.program) || !place(o.input) || !placeOutput(o.screenshot) ||
         !placeOutput(o.text) || !placeOutput(o.trace))
         return 0;
+    Output screenshot("screenshot"), text("text"), trace("trace");
+    screenshot.name(o.screenshot);
+    text.name(o.text);
+    trace.name(o.trace);
     bool taken = checkOptions(o, error);
     for (const std::string& warning : o.warnings) checkPrintable(warning);
-    Output screenshot("screenshot"), text("text"), trace("trace");
-    if (taken) {
-        taken = screenshot.prepare(o.screenshot, error) && text.prepare(o.text, error) && trace.prepare(o.trace, error);
-    }
+    if (taken) taken = screenshot.prepare(error) && text.prepare(error) && trace.prepare(error);
     if (!taken) {
         check(!error.empty(), "a refusal says why", "");
         checkPrintable(error);

@@ -742,6 +742,46 @@ TEST(BadInput, OutputInAFolderThatCannotBeWritten) {
     EXPECT_FALSE(std::filesystem::exists(card.path("out/new.txt")));
 }
 
+// A file of another user, writable by all, in a folder writable by all with
+// the sticky bit (as /tmp is): it opens for writing, but only its owner may
+// replace it, so the run would fail at its end. Refused before it starts;
+// the run's own file in that folder is written. Giving a file to another
+// user needs root.
+TEST(BadInput, AnotherUsersFileInAStickyFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    Deadline deadline(60);
+    Card card("sticky");
+    const uid_t OTHER = 4242, NOBODY = 65534;  // runUnprivileged runs as nobody
+    card.add("tmp/theirs.txt", {'k'});
+    card.add("tmp/mine.txt", {'k'});
+    std::string folder = card.path("tmp"), theirs = card.path("tmp/theirs.txt"), mine = card.path("tmp/mine.txt");
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    for (const auto& [path, owner] : {std::pair{theirs, OTHER}, std::pair{mine, NOBODY}}) {
+        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
+    }
+    AppRun run = runUnprivileged({"--headless", "--frames", "3", "--card", card.root, "--text", theirs});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pointchip: cannot write the text \"" + theirs + "\": it is another user's file in the sticky "
+                       "folder \"" + folder + "\", where only its owner may replace it (it is replaced by a new file "
+                       "written beside it); name another file\n");
+    EXPECT_EQ(readText(theirs), "k");
+    run = runUnprivileged({"--headless", "--frames", "3", "--card", card.root, "--text", mine});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(readText(mine).find("-- Menu --"), std::string::npos) << readText(mine);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
+// Names under /dev/fd/ and /proc/self/fd/ are descriptors': one with no
+// descriptor's number in it names nothing a run could write, and no file
+// can be made there.
+TEST(BadInput, OutputNamingNoDescriptor) {
+    Deadline deadline(60);
+    for (const char* path : {"/dev/fd/-1", "/dev/fd/1a", "/dev/fd/4294967297", "/proc/self/fd/07", "/dev/fd/3/x"})
+        for (const char* option : {"--screenshot", "--text", "--trace"})
+            expectRefusedBeforeStart(option, path, std::string(option) + " " + path, "it names no descriptor");
+}
+
 // A run refused before it starts, for any reason, leaves the files it was
 // to write as they were.
 TEST(BadInput, ARefusedRunTruncatesNothing) {
