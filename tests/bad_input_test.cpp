@@ -773,13 +773,15 @@ TEST(BadInput, AnotherUsersFileInAStickyFolder) {
 }
 
 // Names under /dev/fd/ and /proc/self/fd/ are descriptors': one with no
-// descriptor's number in it names nothing a run could write, and no file
-// can be made there.
-TEST(BadInput, OutputNamingNoDescriptor) {
+// descriptor's number in it, or the number of one not open, names nothing
+// a run could write, and no file can be made there.
+TEST(BadInput, OutputNamingNoDescriptorGiven) {
     Deadline deadline(60);
     for (const char* path : {"/dev/fd/-1", "/dev/fd/1a", "/dev/fd/4294967297", "/proc/self/fd/07", "/dev/fd/3/x"})
         for (const char* option : {"--screenshot", "--text", "--trace"})
             expectRefusedBeforeStart(option, path, std::string(option) + " " + path, "it names no descriptor");
+    for (const char* path : {"/dev/fd/1000000000", "/proc/self/fd/9"})
+        expectRefusedBeforeStart("--text", path, path, "is not open");
 }
 
 // A run refused before it starts, for any reason, leaves the files it was
