@@ -780,7 +780,7 @@ TEST(BadInput, OutputNamingNoDescriptorGiven) {
     for (const char* path : {"/dev/fd/-1", "/dev/fd/1a", "/dev/fd/4294967297", "/proc/self/fd/07", "/dev/fd/3/x"})
         for (const char* option : {"--screenshot", "--text", "--trace"})
             expectRefusedBeforeStart(option, path, std::string(option) + " " + path, "it names no descriptor");
-    for (const char* path : {"/dev/fd/1000000000", "/proc/self/fd/9"})
+    for (const char* path : {"/dev/fd/1000000000", "/proc/self/fd/999999"})
         expectRefusedBeforeStart("--text", path, path, "is not open");
 }
 

@@ -324,7 +324,7 @@ TEST_F(Outputs, DescriptorsAreWrittenAsTheyWereGiven) {
         {run + " --text /dev/fd/9 9</dev/null 2>/dev/null", 2, "old\n", false},
         {"echo x | " + run + " --text /dev/stdin 2>/dev/null", 2, "old\n", false},
         {run + " --text /dev/fd/9 2>/dev/null", 2, "old\n", false},
-        {run + " --screenshot /dev/stdout --text /dev/fd/3 >> '" + log + "' 2>/dev/null", 2, "old\n", false},
+        {run + " --screenshot /dev/stdout --text /dev/fd/3 3>&- >> '" + log + "' 2>/dev/null", 2, "old\n", false},
     };
     for (const Case& c : cases) {
         writeFile(log, "old\n");
