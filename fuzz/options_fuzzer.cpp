@@ -5,8 +5,8 @@
 // good and bad, outputs there and not, links. A path that is absolute or
 // climbs out of the fixture with ".." is not checked, but an output may be
 // /dev/null, /dev/stdout, /dev/stderr or /dev/fd/N. The checks create and
-// truncate nothing. Every message is one line of printable ASCII, and what
-// is taken lies in its ranges.
+// truncate nothing. Every message is one printable line (checkPrintable),
+// and what is taken lies in its ranges.
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "printable.h"
 #include "numbers.h"
 #include "options.h"
 #include "output.h"

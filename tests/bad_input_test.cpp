@@ -5,11 +5,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -631,6 +634,40 @@ TEST(BadInput, NamesInMessagesAreEscaped) {
         EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
         for (char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << run.err;
     }
+}
+
+// Where the locale's character set is UTF-8, a name's characters are shown
+// as they are, but for those that act on a terminal or hide (here a
+// right-to-left override); in any other locale every byte past ASCII is
+// escaped. The locale is the one the run is started in.
+TEST(BadInput, NamesInMessagesShowTheirCharactersAsTheLocaleAllows) {
+    Deadline deadline(60);
+    Card card("shown-names");
+    const std::string program = card.path("nosuch-\xC3\xA9mile\xE2\x80\xAE.ch8");
+    struct Case {
+        const char* locale;
+        std::string shown;
+    } cases[] = {
+        {"C.UTF-8", "nosuch-\xC3\xA9mile\\xE2\\x80\\xAE.ch8"},
+        {"C", "nosuch-\\xC3\\xA9mile\\xE2\\x80\\xAE.ch8"},
+    };
+    const char* was = getenv("LC_ALL");
+    std::string before = was ? was : "";
+    for (const Case& c : cases) {
+        locale_t known = newlocale(LC_CTYPE_MASK, c.locale, (locale_t)0);
+        if (!known) {
+            std::cout << "no locale " << c.locale << " on this machine: its case skipped\n";
+            continue;
+        }
+        freelocale(known);
+        setenv("LC_ALL", c.locale, 1);
+        AppRun run = runRaw({"--headless", "--frames", "3", program});
+        EXPECT_EQ(run.status, 2) << c.locale;
+        EXPECT_EQ(run.err, "pointchip: cannot read the program \"" + card.root + "/" + c.shown +
+                               "\": No such file or directory\n");
+    }
+    if (was) setenv("LC_ALL", before.c_str(), 1);
+    else unsetenv("LC_ALL");
 }
 
 TEST(BadInput, UnknownOption) {

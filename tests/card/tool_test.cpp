@@ -4,10 +4,12 @@
 // after each of their changes.
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -281,6 +283,41 @@ TEST(CardTool, CheckSaysWhatTheConsoleListsAndChangesNothing) {
     ToolRun bare = runTool({"--check", sd.path("CHIP8")});  // a folder with no game folders
     EXPECT_EQ(bare.status, 0);
     EXPECT_NE(bare.out.find("SCHIP/: not on the card; the console lists no SUPER-CHIP games"), std::string::npos);
+}
+
+// Names in what the tool says, the check's listing too: where the locale's
+// character set is UTF-8, their characters as they are but for those that
+// act on a terminal or hide (a right-to-left override); in any other
+// locale every byte past ASCII escaped.
+TEST(CardTool, NamesShowTheirCharactersAsTheLocaleAllows) {
+    const std::string emile = "\xC3\xA9mile.ch8", turned = "ab\xE2\x80\xAE" "c.ch8";
+    struct Case {
+        const char* locale;
+        std::string emile, turned;
+    } cases[] = {
+        {"C.UTF-8", "\"\xC3\xA9mile.ch8\"", "\"ab\\xE2\\x80\\xAE" "c.ch8\""},
+        {"C", "\"\\xC3\\xA9mile.ch8\"", "\"ab\\xE2\\x80\\xAE" "c.ch8\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        locale_t known = newlocale(LC_CTYPE_MASK, c.locale, (locale_t)0);
+        if (!known) {
+            std::cout << "no locale " << c.locale << " on this machine: its case skipped\n";
+            continue;
+        }
+        freelocale(known);
+        Card in("in"), sd("sd");
+        in.add(emile, JUMP);
+        in.add(turned, {0x12, 0x02});
+        const std::vector<std::string> env = {std::string("LC_ALL=") + c.locale};
+        ToolRun run = runTool({sd.root, in.path(emile), in.path(turned)}, env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const std::string& name : {c.emile, c.turned})
+            EXPECT_NE(run.out.find("CHIP8/: adds \"" + in.root + "/" + name.substr(1)), std::string::npos) << run.out;
+        ToolRun check = runTool({"--check", sd.root}, env);
+        for (const std::string& name : {c.emile, c.turned})
+            EXPECT_NE(check.out.find("  " + name + ": shown as"), std::string::npos) << check.out;
+    }
 }
 
 // Stopped after each of its changes to the card, a run leaves CHIP8/ as it
