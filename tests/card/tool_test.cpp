@@ -171,6 +171,15 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
     in.add("file-card", {0});
     Card torn("torn");
     for (const char* f : {"CHIP8/a.ch8", "CHIP8.pointchip-new/a.ch8", "CHIP8.pointchip-old/a.ch8"}) torn.add(f, JUMP);
+    // Folders nested past the depth the tool reads, the last of an odd name.
+    Card deep("deep");
+    std::string nested = "CHIP8";
+    for (int i = 0; i < 64; i++) nested += "/d";
+    deep.folder(nested + "/\x1b[2J");
+    // A FIFO on the card, which no copy takes, of an odd name.
+    Card fifoGame("fifo-game");
+    fifoGame.folder("CHIP8");
+    ASSERT_EQ(mkfifo(fifoGame.path("CHIP8/p\x1b[2J").c_str(), 0644), 0);
     Card fileGames("file-games"), linkGames("link-games");
     fileGames.add("CHIP8", {1});
     linkGames.add("games/pong.ch8", JUMP);
@@ -202,6 +211,8 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
          "CHIP8 on \"" + fileGames.root + "\" is a file, not a folder: the console finds its CHIP-8 games in a folder "
          "CHIP8/ at the card's root; move it away (or rename it)"},
         {{linkGames.root, in.path("good.ch8")}, "CHIP8 on \"" + linkGames.root + "\" is a link, not a folder"},
+        {{deep.root, in.path("good.ch8")}, "/d/\\x1B[2J\": folders nested over 64 deep"},
+        {{fifoGame.root, in.path("good.ch8")}, "cannot copy \"" + fifoGame.path("CHIP8/p\\x1B[2J") + "\": it is not a file"},
         // The check makes no image where there is none.
         {{"--check", "--image", sd.path("missing.raw")},
          "cannot open the image \"" + sd.path("missing.raw") + "\": No such file or directory"},
