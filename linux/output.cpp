@@ -80,7 +80,8 @@ bool Output::prepare(std::string& error) {
         return false;
     };
     int named = namedDescriptor(path_);
-    if (named == NO_DESCRIPTOR) return refuse("it names no descriptor (a descriptor is named by its number, as in /dev/fd/3)");
+    if (named == NO_DESCRIPTOR)
+        return refuse("it names no descriptor (a descriptor is named by its number, as in /dev/fd/3)");
     if (named >= 0) return prepareDescriptor(named, error);
     struct stat st;
     if (stat(path_.c_str(), &st) == 0) {
