@@ -13,6 +13,7 @@
 #include "advice.h"
 #include "code_keys.h"
 #include "harness.h"
+#include "printable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<unsigned char> program(data, data + size);

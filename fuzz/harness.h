@@ -17,11 +17,6 @@ inline void check(bool holds, const char* what, const std::string& detail) {
     abort();
 }
 
-// Every byte of a message is printable ASCII: names in it are escaped.
-inline void checkPrintable(const std::string& message) {
-    for (unsigned char c : message) check(c >= 0x20 && c < 0x7F, "a message is printable ASCII", message);
-}
-
 // A new folder in the temporary folder, removed when the process ends.
 inline std::string makeFixture(const char* name) {
     static std::string made;

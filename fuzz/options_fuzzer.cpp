@@ -5,8 +5,8 @@
 // good and bad, outputs there and not, links. A path that is absolute or
 // climbs out of the fixture with ".." is not checked, but an output may be
 // /dev/null, /dev/stdout, /dev/stderr or /dev/fd/N. The checks create and
-// truncate nothing. Every message is one line of printable ASCII, and what
-// is taken lies in its ranges.
+// truncate nothing. Every message is one printable line (checkPrintable),
+// and what is taken lies in its ranges.
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "printable.h"
 #include "numbers.h"
 #include "options.h"
 #include "output.h"
@@ -81,7 +82,7 @@ bool place(std::string& path) {
 
 // An output's path, as place(), or a stream or descriptor of the system.
 bool placeOutput(std::string& path) {
-    if (path == "/dev/null" || namedDescriptor(path) >= 0) return true;
+    if (path == "/dev/null" || namedDescriptor(path) != NOT_DESCRIPTOR) return true;
     return place(path);
 }
 
@@ -120,12 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!place(o.config.card) || !place(o.config.program) || !place(o.input) || !placeOutput(o.screenshot) ||
         !placeOutput(o.text) || !placeOutput(o.trace))
         return 0;
+    Output screenshot("screenshot"), text("text"), trace("trace");
+    screenshot.name(o.screenshot);
+    text.name(o.text);
+    trace.name(o.trace);
     bool taken = checkOptions(o, error);
     for (const std::string& warning : o.warnings) checkPrintable(warning);
-    Output screenshot("screenshot"), text("text"), trace("trace");
-    if (taken) {
-        taken = screenshot.prepare(o.screenshot, error) && text.prepare(o.text, error) && trace.prepare(o.trace, error);
-    }
+    if (taken) taken = screenshot.prepare(error) && text.prepare(error) && trace.prepare(error);
     if (!taken) {
         check(!error.empty(), "a refusal says why", "");
         checkPrintable(error);

@@ -3,10 +3,10 @@
 // first '/' (none: "game.ch8"), and then the file's bytes. The file is made
 // in a fixture folder under that name and given to pointchip as a run gives
 // it (pointchip --headless [--schip] -- PATH), through the same checks.
-// Refused, the message is one line of printable ASCII. Taken, it is the one
-// game of a card of its own: the system starts on that card, the main menu
-// chooses it (Right, then A, as on any card) and it runs for a few game
-// passes. The game must be listed and loaded: the program area holds the
+// Refused, the message is one printable line (checkPrintable). Taken, it is
+// the one game of a card of its own: the system starts on that card, the
+// main menu chooses it (Right, then A, as on any card) and it runs for a few
+// game passes. The game must be listed and loaded: the program area holds the
 // file's bytes.
 //
 // Every input starts from a new platform and a fresh start-up, so that an
@@ -27,6 +27,7 @@
 #include <wiiuse/wpad.h>
 
 #include "harness.h"
+#include "printable.h"
 #include "host.h"
 #include "input.h"
 #include "library.h"

@@ -1,7 +1,7 @@
 // Fuzz target: the remote script's language (--input). Any bytes are a
 // script's text, parsed as a script file is. A script that is taken holds
 // only lines in order, each of numbers in their ranges; one that is refused
-// says why in one line of printable ASCII, naming the line.
+// says why in one printable line (checkPrintable), naming the line.
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "printable.h"
 #include "numbers.h"
 #include "script.h"
 

@@ -97,8 +97,12 @@ int main(int argc, char** argv) {
         fputs(versionText(), stdout);
         return 0;
     }
-    if (!checkOptions(options, error) || !screenshot.prepare(options.screenshot, error) ||
-        !text.prepare(options.text, error) || !trace.prepare(options.trace, error) ||
+    // Named before the program opens a file of its own, so that a
+    // descriptor named is known to be one the run was given.
+    screenshot.name(options.screenshot);
+    text.name(options.text);
+    trace.name(options.trace);
+    if (!checkOptions(options, error) || !screenshot.prepare(error) || !text.prepare(error) || !trace.prepare(error) ||
         (trace.wanted() && !startTrace(trace, error))) {
         fprintf(stderr, "pointchip: %s\n", error.c_str());
         return 2;

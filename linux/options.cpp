@@ -91,6 +91,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             out = argv[++i];
             return true;
         };
+        // A file's name, which an empty one is not.
+        auto fileName = [&](std::string& out) {
+            if (!value(out)) return false;
+            if (out.empty()) error = arg + " needs a file name";
+            return !out.empty();
+        };
         std::string v;
         long long n = 0;
         if (arg == "--") {
@@ -112,13 +118,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (arg == "--input") {
-            if (!value(o.input)) return false;
+            if (!fileName(o.input)) return false;
         } else if (arg == "--screenshot") {
-            if (!value(o.screenshot)) return false;
+            if (!fileName(o.screenshot)) return false;
         } else if (arg == "--text") {
-            if (!value(o.text)) return false;
+            if (!fileName(o.text)) return false;
         } else if (arg == "--trace") {
-            if (!value(o.trace)) return false;
+            if (!fileName(o.trace)) return false;
         } else if (arg == "--frames") {
             if (!value(v)) return false;
             if (!parseWhole(v, 1, MOST_FRAMES, n)) {

@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/capability.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "file_identity.h"
@@ -17,24 +20,40 @@ namespace {
 // must stay a name the file system takes.
 const size_t NAME_KEPT = 200;
 
+// Whether the run may replace `file` in `folder`. In a sticky folder (as
+// /tmp is) only the file's owner, the folder's, or one who may act as any
+// owner (CAP_FOWNER) may.
+bool mayReplace(const struct stat& folder, const struct stat& file) {
+    if (!(folder.st_mode & S_ISVTX)) return true;
+    uid_t me = geteuid();
+    if (file.st_uid == me || folder.st_uid == me) return true;
+    struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    struct __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return me == 0;
+    return data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32));
+}
+
 }  // namespace
 
 int namedDescriptor(const std::string& path) {
     if (path == "/dev/stdin") return 0;
     if (path == "/dev/stdout") return 1;
     if (path == "/dev/stderr") return 2;
-    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
         if (path.compare(0, prefix.size(), prefix) != 0) continue;
         std::string digits = path.substr(prefix.size());
-        if (digits.empty() || digits.size() > 9) return -1;
-        int fd = 0;
+        if (digits.empty()) return NOT_DESCRIPTOR;  // the folder itself
+        // Read as the kernel reads it: decimal digits, with no sign and no
+        // leading zero, and a number a descriptor can have.
+        if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return NO_DESCRIPTOR;
+        long long fd = 0;
         for (char c : digits) {
-            if (c < '0' || c > '9') return -1;
+            if (c < '0' || c > '9') return NO_DESCRIPTOR;
             fd = fd * 10 + (c - '0');
         }
-        return fd;
+        return fd <= INT_MAX ? (int)fd : NO_DESCRIPTOR;
     }
-    return -1;
+    return NOT_DESCRIPTOR;
 }
 
 Output::~Output() {
@@ -48,61 +67,86 @@ std::string Output::failure(const std::string& why) const {
 
 std::string Output::failure(int err) const { return failure(std::string(strerror(err))); }
 
-bool Output::prepare(const std::string& path, std::string& error) {
+void Output::name(const std::string& path) {
     path_ = path;
-    if (path.empty()) return true;
+    int fd = namedDescriptor(path);
+    given_ = fd >= 0 && fcntl(fd, F_GETFD) != -1;
+}
+
+bool Output::prepare(std::string& error) {
+    if (path_.empty()) return true;
     auto refuse = [&](const std::string& why) {
         error = failure(why);
         return false;
     };
+    int named = namedDescriptor(path_);
+    if (named == NO_DESCRIPTOR)
+        return refuse("it names no descriptor (a descriptor is named by its number, as in /dev/fd/3)");
+    if (named >= 0) return prepareDescriptor(named, error);
     struct stat st;
-    int named = namedDescriptor(path);
-    if (named >= 0) {
-        if (fstat(named, &st) != 0) return refuse(strerror(errno));
-        // A file the descriptor was opened on is written through it; a
-        // stream is opened anew below, as any FIFO or device.
-        if (S_ISREG(st.st_mode)) return prepareDescriptor(named, error);
-    }
-    if (stat(path.c_str(), &st) == 0) {
+    if (stat(path_.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return refuse("it is a folder");
         if (S_ISREG(st.st_mode)) {
             // Opened to see that it can be, neither created nor truncated:
             // the run writes it only when it ends.
-            int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) return refuse(strerror(errno));
             ::close(fd);
             return prepareFile(error);
         }
-        // A FIFO, a pipe or a device: opened without waiting, and held, so
-        // that the reader found now is the one written to.
-        int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0 && errno == ENXIO && S_ISFIFO(st.st_mode)) return refuse("it is a FIFO with no reader");
-        if (fd < 0) return refuse(strerror(errno));
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        heldFd_ = fd;
-        kind_ = STREAM;
-        return true;
+        return prepareStream(error);
     }
     if (errno != ENOENT && errno != ENOTDIR) return refuse(strerror(errno));
     // A new file: it must go into an existing folder that can be written.
-    std::string dir = folderOf(path);
+    std::string dir = folderOf(path_);
     if (stat(dir.c_str(), &st) != 0) return refuse(strerror(errno));
     if (!S_ISDIR(st.st_mode)) return refuse("its folder is a file");
     return prepareFile(error);
 }
 
+// A descriptor the run was given, open for writing. One on a file is
+// written through; a stream is opened anew, as any FIFO or device, so that
+// the run's status flags are its own.
 bool Output::prepareDescriptor(int fd, std::string& error) {
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
-        error = failure("it is open for reading only");
+    std::string number = std::to_string(fd);
+    std::string give = " (give it to the run open for writing, as " + number + ">FILE does in the shell)";
+    if (!given_) {
+        error = failure("descriptor " + number + " is not open" + give);
         return false;
     }
-    heldFd_ = flags < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    int flags = fcntl(fd, F_GETFL);
+    struct stat st;
+    if (flags < 0 || fstat(fd, &st) != 0) {
+        error = failure(errno);
+        return false;
+    }
+    if ((flags & O_ACCMODE) != O_WRONLY && (flags & O_ACCMODE) != O_RDWR) {
+        error = failure("descriptor " + number + " is open for reading only" + give);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) return prepareStream(error);
+    heldFd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (heldFd_ < 0) {
         error = failure(errno);
         return false;
     }
     kind_ = DESCRIPTOR;
+    return true;
+}
+
+// A FIFO, a pipe or a device: opened without waiting, and held, so that the
+// reader found now is the one written to.
+bool Output::prepareStream(std::string& error) {
+    int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        struct stat st;
+        bool fifo = errno == ENXIO && stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+        error = fifo ? failure("it is a FIFO with no reader") : failure(errno);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    heldFd_ = fd;
+    kind_ = STREAM;
     return true;
 }
 
@@ -121,6 +165,13 @@ bool Output::prepareFile(std::string& error) {
                     ? failure(err)
                     : failure(std::string(strerror(err)) + " in its folder " + quotedName(dir) +
                               " (it is replaced by a new file written beside it)");
+        return false;
+    }
+    struct stat file, folder;
+    if (stat(target_.c_str(), &file) == 0 && stat(dir.c_str(), &folder) == 0 && !mayReplace(folder, file)) {
+        error = failure("it is another user's file in the sticky folder " + quotedName(dir) +
+                        ", where only its owner may replace it (it is replaced by a new file written beside "
+                        "it); name another file");
         return false;
     }
     kind_ = REPLACED;

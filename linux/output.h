@@ -19,7 +19,10 @@
 #include <string>
 
 // The descriptor an output's name stands for (/dev/stdout, /dev/stderr,
-// /dev/stdin, /dev/fd/N, /proc/self/fd/N), or -1 when it names a file.
+// /dev/stdin, /dev/fd/N, /proc/self/fd/N): its number; NOT_DESCRIPTOR when
+// the name is a file's, NO_DESCRIPTOR when it is a descriptor's name with
+// no descriptor's number in it (/dev/fd/-1, /dev/fd/1a, /dev/fd/07).
+const int NOT_DESCRIPTOR = -1, NO_DESCRIPTOR = -2;
 int namedDescriptor(const std::string& path);
 
 class Output {
@@ -29,11 +32,14 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    // Checks, before the run, that `path` can be written, without creating
-    // or truncating anything. A FIFO, a device or a descriptor is opened
-    // now and held for the run: a FIFO with no reader is refused, so that
-    // no write can wait for one. False with a message naming the file.
-    bool prepare(const std::string& path, std::string& error);
+    // The output's name, taken before the program opens a file of its own:
+    // a descriptor it names is one the run was given if it is open now.
+    void name(const std::string& path);
+    // Checks, before the run, that the output can be written, without
+    // creating or truncating anything. A FIFO, a device or a descriptor is
+    // opened now and held for the run: a FIFO with no reader is refused, so
+    // that no write can wait for one. False with a message naming the file.
+    bool prepare(std::string& error);
     bool wanted() const { return !path_.empty(); }
     // A FIFO, pipe or device, whose writes may wait for its reader.
     bool mayWait() const { return kind_ == STREAM; }
@@ -62,11 +68,13 @@ public:
 private:
     enum Kind { NONE, REPLACED, STREAM, DESCRIPTOR };
     bool prepareDescriptor(int fd, std::string& error);
+    bool prepareStream(std::string& error);
     bool prepareFile(std::string& error);
     void dropTemporary();
 
     const char* what_;
     std::string path_;
+    bool given_ = false;     // the descriptor it names was open when it was named
     Kind kind_ = NONE;
     int heldFd_ = -1;        // a FIFO, device or descriptor, held from prepare()
     bool waits_ = true;

@@ -1,7 +1,5 @@
 #include "encoding.h"
 
-#include <stdint.h>
-
 namespace {
 
 // Code page 437 from 0x80 to 0xFF.
@@ -44,9 +42,9 @@ void appendUtf8(std::string& out, uint32_t c) {
     }
 }
 
-// The length of the valid UTF-8 sequence at s[i], with its code point in
-// `c`; 0 when the byte there does not start one.
-size_t sequenceAt(const std::string& s, size_t i, uint32_t& c) {
+}  // namespace
+
+size_t utf8Sequence(const std::string& s, size_t i, uint32_t& c) {
     unsigned char b = (unsigned char)s[i];
     size_t length;
     uint32_t least;
@@ -73,13 +71,11 @@ size_t sequenceAt(const std::string& s, size_t i, uint32_t& c) {
     return length;
 }
 
-}  // namespace
-
 std::string titleText(const std::string& name) {
     std::string out;
     for (size_t i = 0; i < name.size();) {
         uint32_t c = 0;
-        size_t length = sequenceAt(name, i, c);
+        size_t length = utf8Sequence(name, i, c);
         if (length == 0) {
             out += REPLACEMENT;
             i++;

@@ -3,7 +3,16 @@
 #ifndef POINTCHIP_NAMES_ENCODING_H
 #define POINTCHIP_NAMES_ENCODING_H
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include <string>
+
+// The length of the UTF-8 sequence of the one character at s[i], with its
+// code point in `c`; 0 where the byte there starts none: a byte of a
+// sequence cut short or over-long, of a surrogate or of a code point past
+// U+10FFFF, or one that no sequence starts with.
+size_t utf8Sequence(const std::string& s, size_t i, uint32_t& c);
 
 // A name for a window title: valid UTF-8 as it is, each byte of an invalid
 // sequence as U+FFFD, and control characters (C0, DEL and C1) as '?'.

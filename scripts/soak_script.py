@@ -5,8 +5,7 @@ The script plays the game screen (buttons held and released at any scan,
 the pointer on the keypad, at its borders and far outside the frame) and
 takes trips through the menus: game switches with Left/Right and A on Load
 Game, restarts, speed changes, the key-mapping screen, Return to Game and
-HOME. It never selects Quit, and it never lets HOME become newly pressed at
-the second poll of a game pass (that would end the run at the next HOME).
+HOME, newly pressed at either poll of a game pass. It never selects Quit.
 
 To know where each press lands, the script follows the program's screens
 and menu cursors frame by frame: a menu frame takes one scan per retrace,
@@ -184,9 +183,10 @@ class Script:
                     held = [b for b in GAME_BUTTONS if rng.random() < 0.15]
                     point = self.pointer() if rng.random() < 0.6 else None
                     self.emit(frame, held, scan, point)
-        # HOME at the first scan after a retrace is the first poll of a pass;
-        # it opens the menu after that pass, by the next retrace at the latest.
-        self.emit(end, [HOME])
+        # The first scan after a retrace is the first poll of a pass and the
+        # second its input step's; HOME new at either opens the menu after
+        # that pass, by the next retrace at the latest.
+        self.emit(end, [HOME], rng.choice([1, 2]))
         self.emit(end + 1, [])
         self.t = end + 3
         self.screen, self.sel = "menu", 0

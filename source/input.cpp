@@ -53,7 +53,9 @@ unsigned int drawPad() {
 
 void checkKeys() {
     WPAD_ScanPads();
-    if (WPAD_ButtonsDown(WPAD_CHAN_0) & WPAD_BUTTON_HOME) running = 0;
+    // A HOME first seen by this poll opens the main menu after the pass, as
+    // one seen by the pass's first poll does.
+    if (WPAD_ButtonsDown(WPAD_CHAN_0) & WPAD_BUTTON_HOME) scrNum = SCREEN_MENU;
 
     unsigned int kpNum = drawPad();
     u32 held = WPAD_ButtonsHeld(WPAD_CHAN_0);

@@ -21,7 +21,8 @@ extern u8 KEYMAP_MINUS;
 unsigned char realToPad(unsigned char real);
 // Draws the keypad; the machine key under the pointer, or NO_KEY.
 unsigned int drawPad();
-// The input step: polls, draws the keypad and rebuilds KEYPAD.
+// The input step: polls (a HOME new there opens the main menu after the
+// pass), draws the keypad and rebuilds KEYPAD.
 void checkKeys();
 
 #endif

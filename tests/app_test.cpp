@@ -293,12 +293,18 @@ TEST(AppOptions, BadOptionsAreErrors) {
         {{"--clock", "2147483640", "--frames", "600"}, "takes the clock past 2147483647"},
         {{"--input", "/nonexistent/script"}, "/nonexistent/script"},
         {{"--screenshot", "/nonexistent/dir/shot.png"}, "/nonexistent/dir/shot.png"},
+        // An empty name is no name, not the option left out.
+        {{"--card", ""}, "--card needs a folder"},
+        {{"--frames", "3", "--input", ""}, "--input needs a file name"},
+        {{"--frames", "3", "--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--frames", "3", "--text", ""}, "--text needs a file name"},
+        {{"--frames", "3", "--trace", ""}, "--trace needs a file name"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> a = {"--headless", "--card", card.root};
         a.insert(a.end(), c.args.begin(), c.args.end());
         AppRun run = runRaw(a);
-        EXPECT_EQ(run.status, 2) << c.args[0];
+        EXPECT_EQ(run.status, 2) << c.says;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
 }

@@ -5,11 +5,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -633,6 +636,40 @@ TEST(BadInput, NamesInMessagesAreEscaped) {
     }
 }
 
+// Where the locale's character set is UTF-8, a name's characters are shown
+// as they are, but for those that act on a terminal or hide (here a
+// right-to-left override); in any other locale every byte past ASCII is
+// escaped. The locale is the one the run is started in.
+TEST(BadInput, NamesInMessagesShowTheirCharactersAsTheLocaleAllows) {
+    Deadline deadline(60);
+    Card card("shown-names");
+    const std::string program = card.path("nosuch-\xC3\xA9mile\xE2\x80\xAE.ch8");
+    struct Case {
+        const char* locale;
+        std::string shown;
+    } cases[] = {
+        {"C.UTF-8", "nosuch-\xC3\xA9mile\\xE2\\x80\\xAE.ch8"},
+        {"C", "nosuch-\\xC3\\xA9mile\\xE2\\x80\\xAE.ch8"},
+    };
+    const char* was = getenv("LC_ALL");
+    std::string before = was ? was : "";
+    for (const Case& c : cases) {
+        locale_t known = newlocale(LC_CTYPE_MASK, c.locale, (locale_t)0);
+        if (!known) {
+            std::cout << "no locale " << c.locale << " on this machine: its case skipped\n";
+            continue;
+        }
+        freelocale(known);
+        setenv("LC_ALL", c.locale, 1);
+        AppRun run = runRaw({"--headless", "--frames", "3", program});
+        EXPECT_EQ(run.status, 2) << c.locale;
+        EXPECT_EQ(run.err, "pointchip: cannot read the program \"" + card.root + "/" + c.shown +
+                               "\": No such file or directory\n");
+    }
+    if (was) setenv("LC_ALL", before.c_str(), 1);
+    else unsetenv("LC_ALL");
+}
+
 TEST(BadInput, UnknownOption) {
     Deadline deadline(60);
     Card card("options");
@@ -740,6 +777,48 @@ TEST(BadInput, OutputInAFolderThatCannotBeWritten) {
     chmod(card.path("out").c_str(), 0755);
     EXPECT_EQ(readFile(card.path("out/shot.png")), std::vector<unsigned char>{'k'});
     EXPECT_FALSE(std::filesystem::exists(card.path("out/new.txt")));
+}
+
+// A file of another user, writable by all, in a folder writable by all with
+// the sticky bit (as /tmp is): it opens for writing, but only its owner may
+// replace it, so the run would fail at its end. Refused before it starts;
+// the run's own file in that folder is written. Giving a file to another
+// user needs root.
+TEST(BadInput, AnotherUsersFileInAStickyFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    Deadline deadline(60);
+    Card card("sticky");
+    const uid_t OTHER = 4242, NOBODY = 65534;  // runUnprivileged runs as nobody
+    card.add("tmp/theirs.txt", {'k'});
+    card.add("tmp/mine.txt", {'k'});
+    std::string folder = card.path("tmp"), theirs = card.path("tmp/theirs.txt"), mine = card.path("tmp/mine.txt");
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    for (const auto& [path, owner] : {std::pair{theirs, OTHER}, std::pair{mine, NOBODY}}) {
+        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
+    }
+    AppRun run = runUnprivileged({"--headless", "--frames", "3", "--card", card.root, "--text", theirs});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pointchip: cannot write the text \"" + theirs + "\": it is another user's file in the sticky "
+                       "folder \"" + folder + "\", where only its owner may replace it (it is replaced by a new file "
+                       "written beside it); name another file\n");
+    EXPECT_EQ(readText(theirs), "k");
+    run = runUnprivileged({"--headless", "--frames", "3", "--card", card.root, "--text", mine});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(readText(mine).find("-- Menu --"), std::string::npos) << readText(mine);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
+// Names under /dev/fd/ and /proc/self/fd/ are descriptors': one with no
+// descriptor's number in it, or the number of one not open, names nothing
+// a run could write, and no file can be made there.
+TEST(BadInput, OutputNamingNoDescriptorGiven) {
+    Deadline deadline(60);
+    for (const char* path : {"/dev/fd/-1", "/dev/fd/1a", "/dev/fd/4294967297", "/proc/self/fd/07", "/dev/fd/3/x"})
+        for (const char* option : {"--screenshot", "--text", "--trace"})
+            expectRefusedBeforeStart(option, path, std::string(option) + " " + path, "it names no descriptor");
+    for (const char* path : {"/dev/fd/1000000000", "/proc/self/fd/999999"})
+        expectRefusedBeforeStart("--text", path, path, "is not open");
 }
 
 // A run refused before it starts, for any reason, leaves the files it was

@@ -317,8 +317,14 @@ TEST_F(Outputs, DescriptorsAreWrittenAsTheyWereGiven) {
         {run + " --text /proc/self/fd/3 3>> '" + log + "'", 0, "old\n" + menu, false},
         {run + " --text /dev/stdout --trace /dev/stdout >> '" + log + "'", 0, "old\n" + menu, false},
         {run + " --input '" + play + "' --trace /dev/stderr 2>> '" + log + "'", 0, "old\n", true},
+        // Refused: a descriptor open for reading only, whatever it is on (a
+        // file, a device, a pipe), and one not given to the run, though the
+        // run holds one of that number for another output.
         {run + " --text /dev/stdin < '" + log + "' 2>/dev/null", 2, "old\n", false},
+        {run + " --text /dev/fd/9 9</dev/null 2>/dev/null", 2, "old\n", false},
+        {"echo x | " + run + " --text /dev/stdin 2>/dev/null", 2, "old\n", false},
         {run + " --text /dev/fd/9 2>/dev/null", 2, "old\n", false},
+        {run + " --screenshot /dev/stdout --text /dev/fd/3 3>&- >> '" + log + "' 2>/dev/null", 2, "old\n", false},
     };
     for (const Case& c : cases) {
         writeFile(log, "old\n");
@@ -334,7 +340,8 @@ TEST_F(Outputs, DescriptorsAreWrittenAsTheyWereGiven) {
     // Refused, saying why.
     AppRun refused = runRaw({"--headless", "--card", card.root, "--text", "/dev/fd/9"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "pointchip: cannot write the text \"/dev/fd/9\": Bad file descriptor\n");
+    EXPECT_EQ(refused.err, "pointchip: cannot write the text \"/dev/fd/9\": descriptor 9 is not open (give it to the "
+                           "run open for writing, as 9>FILE does in the shell)\n");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "devices.h"
 #include "encoding.h"
 #include "host.h"
+#include "quote.h"
 
 namespace {
 
@@ -313,6 +314,46 @@ TEST(Encoding, ATitleShowsValidUtf8AsItIs) {
         {"\xC2\x9B" "1m", "?1m"},                         // the C1 CSI
     };
     for (const Case& c : cases) EXPECT_EQ(titleText(c.name), c.title) << c.title;
+}
+
+// A name in a message, in a UTF-8 locale and in any other: characters as
+// they are where nothing in them acts on a terminal or hides, escaped byte
+// by byte where something does, and every byte but printable ASCII escaped
+// elsewhere.
+TEST(Encoding, AMessageShowsANamesCharactersAsTheLocaleAllows) {
+    struct Case {
+        std::string name, utf8, other;
+    } cases[] = {
+        {"pong.ch8", "\"pong.ch8\"", "\"pong.ch8\""},
+        {"\xC3\xA9mile \xC3\xBC\xC3\x9F \xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x8E\xAE",
+         "\"\xC3\xA9mile \xC3\xBC\xC3\x9F \xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x8E\xAE\"",
+         "\"\\xC3\\xA9mile \\xC3\\xBC\\xC3\\x9F \\xE6\\x97\\xA5\\xE6\\x9C\\xAC\\xF0\\x9F\\x8E\\xAE\""},
+        {"e\xCC\x81", "\"e\xCC\x81\"", "\"e\\xCC\\x81\""},  // an accent that follows its letter
+        {"a\"b\\c", "\"a\\\"b\\\\c\"", "\"a\\\"b\\\\c\""},
+        {"\x1B[2J\t\x7F", "\"\\x1B[2J\\x09\\x7F\"", "\"\\x1B[2J\\x09\\x7F\""},
+        {"\xC2\x9B" "1m", "\"\\xC2\\x9B1m\"", "\"\\xC2\\x9B1m\""},            // the C1 CSI
+        {"caf\xE9", "\"caf\\xE9\"", "\"caf\\xE9\""},                            // Latin-1
+        {"\xC0\xAF", "\"\\xC0\\xAF\"", "\"\\xC0\\xAF\""},                      // over-long '/'
+        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\"", "\"\\xED\\xA0\\x80\""},      // a surrogate
+        {"\xE6\x97.", "\"\\xE6\\x97.\"", "\"\\xE6\\x97.\""},                   // cut short
+        {"abc\xE2\x80\xAEgnp.ch8", "\"abc\\xE2\\x80\\xAEgnp.ch8\"",              // right-to-left override
+         "\"abc\\xE2\\x80\\xAEgnp.ch8\""},
+        {"\xE2\x81\xA6x\xE2\x81\xA9", "\"\\xE2\\x81\\xA6x\\xE2\\x81\\xA9\"",    // an isolate
+         "\"\\xE2\\x81\\xA6x\\xE2\\x81\\xA9\""},
+        {"a\xE2\x80\x8B" "b\xEF\xBB\xBF", "\"a\\xE2\\x80\\x8Bb\\xEF\\xBB\\xBF\"",  // zero-width
+         "\"a\\xE2\\x80\\x8Bb\\xEF\\xBB\\xBF\""},
+        {"\xE2\x80\xA8\xEF\xBF\xBF", "\"\\xE2\\x80\\xA8\\xEF\\xBF\\xBF\"",  // a line separator; no character
+         "\"\\xE2\\x80\\xA8\\xEF\\xBF\\xBF\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quoted(c.name, NAME_LIMIT, true), c.utf8) << c.utf8;
+        EXPECT_EQ(quoted(c.name, NAME_LIMIT, false), c.other) << c.other;
+    }
+    // A cut falls between characters, never inside one.
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    EXPECT_EQ(quoted(japanese, 8, true), "\"\xE6\x97\xA5\xE6\x9C\xAC\"...");
+    EXPECT_EQ(quoted(japanese, 2, false), "\"\\xE6\\x97\"...");
+    EXPECT_EQ(quoted(japanese, 9, true), "\"" + japanese + "\"");
 }
 
 TEST(Card, PathsResolveInsideTheCardOnly) {

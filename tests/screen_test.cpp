@@ -320,22 +320,28 @@ TEST_F(Game, CounterAtTheLastSecondsTheClockHolds) {
     EXPECT_TRUE(showsText(run, 100, 440, "60 FPS"));
 }
 
-TEST_F(Game, HomeAtTheSecondPollMakesTheNextHomeQuit) {
-    // HOME reaches the remote between the two polls of game pass 10: the
-    // game goes on; the next HOME ends the program instead of the menu.
-    AppRun run = play(KEY_VIEWER, "11:2 HOME\n12 -\n30 HOME\n31 -\n", 60);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.text, "");
-    EXPECT_EQ(run.pixel(30, 30), WHITE);
+// A HOME newly pressed at either poll of a game pass opens the main menu
+// once the pass is done. Game pass 10 polls first after retrace 11 and again
+// in its input step (11:2); a HOME held from 11 to 12 is new at its first
+// poll only. The pass runs its instruction all the same: the trace holds
+// passes 1 to 10. HOME on the menu returns to the game, and the next HOME opens the
+// menu again, whichever poll took in the first.
+TEST_F(Game, HomeAtEitherPollOpensTheMenuAfterThePass) {
+    for (const std::string moment : {"11", "11:2"}) {
+        SCOPED_TRACE("HOME at " + moment);
+        card.add("CHIP8/game", KEY_VIEWER);
+        std::string trace = card.path("trace.txt");
+        std::string home = moment + " HOME\n12 -\n";
+        AppRun run = runApp({"--card", card.root, "--trace", trace}, "1 A\n2 -\n" + home, 20);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.text, menuText(0, "CHIP8/game", 1));
+        std::string passes = readText(trace);
+        EXPECT_EQ(std::count(passes.begin(), passes.end(), '\n'), 10) << passes;
 
-    // Without the first HOME the second one opens the menu.
-    run = play(KEY_VIEWER, "30 HOME\n31 -\n", 60);
-    EXPECT_NE(run.text, "");
-
-    // HOME held through both polls opens the menu as usual.
-    run = play(KEY_VIEWER, "11 HOME\n12 -\n30 HOME\n31 -\n", 60);
-    EXPECT_EQ(run.text, "");  // back in the game after the second HOME
-    EXPECT_EQ(run.pixel(30, 30), WHITE);
+        run = play(KEY_VIEWER, home + press(30, "HOME") + press(40, "HOME"), 50);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.text, menuText(0, "CHIP8/game", 1));
+    }
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// The one way out of the program, whatever asks for it: Quit and the HOME
-// that ends the program (the system's exit, bound here by the linker with
-// --wrap=exit) and the console's Reset button return to the loader; the
-// console's power button and the remote's turn the console off. It is taken
-// once: a press while leaving, or what runs on the way (GRRLIB's exit
-// handler draws two more frames, waiting for their retraces), changes
-// nothing. On the way the graphics processor finishes what it was sent, the
+// The one way out of the program, whatever asks for it: Quit (the system's
+// exit, bound here by the linker with --wrap=exit) and the console's Reset
+// button return to the loader; the console's power button and the remote's
+// turn the console off. It is taken once: a press while leaving, or what
+// runs on the way (GRRLIB's exit handler draws two more frames, waiting for
+// their retraces), changes nothing. On the way the graphics processor finishes what it was sent, the
 // picture is black from the next retrace on, and the remote's driver stops.
 #include <gccore.h>
 #include <wiiuse/wpad.h>

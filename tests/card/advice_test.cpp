@@ -10,6 +10,7 @@
 #include "advice.h"
 #include "catalogue.h"
 #include "machine_fixture.h"
+#include "quote.h"
 
 namespace {
 
@@ -38,9 +39,11 @@ TEST(CardAdvice, PaceKeysAndWhatItExpectsOfTheMachine) {
           "expects FX55 and FX65 to leave I past the last register (I + X + 1): pointchip leaves I as it is",
           "expects each sprite to wait for the display's next frame: pointchip draws it at once",
           "expects 8XY1, 8XY2 and 8XY3 to clear VF: pointchip leaves VF as it is"}},
-        // The quirks it changes on its platform count; non-ASCII escaped.
+        // The quirks it changes on its platform count; non-ASCII shown as the
+        // locale allows.
         {{"", "Wrapped", "Bj\xC3\xB6rn", {card::SUPERCHIP}, 5, {}, {card::SUPERCHIP, card::JUMP | card::WRAP, card::WRAP}},
-         {"\"Wrapped\" by Bj\\xC3\\xB6rn, for SUPER-CHIP", "wants 5 instructions a frame: plays at its pace at speed 5",
+         {std::string("\"Wrapped\" by Bj") + (utf8Messages() ? "\xC3\xB6" : "\\xC3\\xB6") + "rn, for SUPER-CHIP",
+          "wants 5 instructions a frame: plays at its pace at speed 5",
           "expects sprites to wrap around the edges: pointchip clips them"}},
         {{"", "HP48", "", {card::CHIP48}, 0, {}, {}},
          {"\"HP48\", for CHIP-48",

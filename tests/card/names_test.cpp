@@ -22,6 +22,12 @@ namespace {
 
 const std::vector<unsigned char> JUMP = {0x12, 0x00};
 
+// The start of a quoted name, as a message quotes it.
+std::string opening(const std::string& name) {
+    std::string q = quotedName(name);
+    return q.substr(0, q.size() - 1);
+}
+
 std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
     return v;
@@ -60,7 +66,8 @@ TEST_F(FatImage, NamesComeBackAsTheyWereGiven) {
     std::map<std::string, std::string> before = imageSnapshot(img);
     ToolRun again = runTool({"--image", img, dir.path("in")});
     EXPECT_EQ(again.status, run.status) << again.err;
-    EXPECT_NE(again.out.find("\"CHIP8/\\xC3\\xA9mile.ch8\" is \"" + dir.path("in/\\xC3\\xA9mile.ch8") + "\" already"),
+    EXPECT_NE(again.out.find(quotedName("CHIP8/\xC3\xA9mile.ch8") + " is " + quotedName(dir.path("in/\xC3\xA9mile.ch8")) +
+                             " already"),
               std::string::npos)
         << again.out;
     EXPECT_NE(again.out.find("CHIP8/: nothing to change"), std::string::npos) << again.out;
@@ -76,7 +83,7 @@ TEST_F(FatImage, NamesComeBackAsTheyWereGiven) {
     EXPECT_EQ(imageSnapshot(img), before);
     ToolRun upper = runTool({"--image", img, dir.path("upper")});
     EXPECT_EQ(upper.status, 0) << upper.err;
-    EXPECT_NE(upper.out.find("replaces \"CHIP8/\\xC3\\xA9mile.ch8\""), std::string::npos) << upper.out;
+    EXPECT_NE(upper.out.find("replaces " + quotedName("CHIP8/\xC3\xA9mile.ch8")), std::string::npos) << upper.out;
     std::map<std::string, std::string> now = imageSnapshot(img);
     EXPECT_EQ(now.count("CHIP8/\xC3\xA9mile.ch8"), 0u);
     EXPECT_EQ(now["CHIP8/\xC3\x89mile.ch8"], std::string("\x12\x20", 2));
@@ -95,7 +102,7 @@ TEST_F(FatImage, EntriesMtoolsCannotCopyStopTheFolderBeforeAnything) {
     struct Case {
         std::string name, says;
     } cases[] = {
-        {longName, "mtools would not copy the name of one of its entries as it is: \"CHIP8/\\xC3\\xA9"},
+        {longName, "mtools would not copy the name of one of its entries as it is: " + opening("CHIP8/\xC3\xA9")},
         {"\xC3\xA9mile.ch8", "the name of an entry is a DOS short name alone, in a code page"},
     };
     dir.add("in/pong.ch8", JUMP);
@@ -147,7 +154,8 @@ TEST(CardPrograms, OneThatCannotGoInIsLeftOutAloneTheOthersGoIn) {
         {"LPT1.ch8", "its name begins with \"LPT1\", a device's name", false},
         {"nul.tar.gz", "its name begins with \"nul\"", false},
         {"game \xF0\x9F\x8E\xAE.ch8",
-         "its name has \"\\xF0\\x9F\\x8E\\xAE\", a character beyond Unicode's basic plane, which mtools cannot write", true},
+         "its name has " + quotedName("\xF0\x9F\x8E\xAE") + ", a character beyond Unicode's basic plane, which mtools cannot write",
+         true},
     };
     for (bool image : {false, true}) {
         if (image && !fatToolsFound(why)) {

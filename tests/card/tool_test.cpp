@@ -4,10 +4,12 @@
 // after each of their changes.
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,6 +171,15 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
     in.add("file-card", {0});
     Card torn("torn");
     for (const char* f : {"CHIP8/a.ch8", "CHIP8.pointchip-new/a.ch8", "CHIP8.pointchip-old/a.ch8"}) torn.add(f, JUMP);
+    // Folders nested past the depth the tool reads, the last of an odd name.
+    Card deep("deep");
+    std::string nested = "CHIP8";
+    for (int i = 0; i < 64; i++) nested += "/d";
+    deep.folder(nested + "/\x1b[2J");
+    // A FIFO on the card, which no copy takes, of an odd name.
+    Card fifoGame("fifo-game");
+    fifoGame.folder("CHIP8");
+    ASSERT_EQ(mkfifo(fifoGame.path("CHIP8/p\x1b[2J").c_str(), 0644), 0);
     Card fileGames("file-games"), linkGames("link-games");
     fileGames.add("CHIP8", {1});
     linkGames.add("games/pong.ch8", JUMP);
@@ -200,6 +211,8 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
          "CHIP8 on \"" + fileGames.root + "\" is a file, not a folder: the console finds its CHIP-8 games in a folder "
          "CHIP8/ at the card's root; move it away (or rename it)"},
         {{linkGames.root, in.path("good.ch8")}, "CHIP8 on \"" + linkGames.root + "\" is a link, not a folder"},
+        {{deep.root, in.path("good.ch8")}, "/d/\\x1B[2J\": folders nested over 64 deep"},
+        {{fifoGame.root, in.path("good.ch8")}, "cannot copy \"" + fifoGame.path("CHIP8/p\\x1B[2J") + "\": it is not a file"},
         // The check makes no image where there is none.
         {{"--check", "--image", sd.path("missing.raw")},
          "cannot open the image \"" + sd.path("missing.raw") + "\": No such file or directory"},
@@ -281,6 +294,41 @@ TEST(CardTool, CheckSaysWhatTheConsoleListsAndChangesNothing) {
     ToolRun bare = runTool({"--check", sd.path("CHIP8")});  // a folder with no game folders
     EXPECT_EQ(bare.status, 0);
     EXPECT_NE(bare.out.find("SCHIP/: not on the card; the console lists no SUPER-CHIP games"), std::string::npos);
+}
+
+// Names in what the tool says, the check's listing too: where the locale's
+// character set is UTF-8, their characters as they are but for those that
+// act on a terminal or hide (a right-to-left override); in any other
+// locale every byte past ASCII escaped.
+TEST(CardTool, NamesShowTheirCharactersAsTheLocaleAllows) {
+    const std::string emile = "\xC3\xA9mile.ch8", turned = "ab\xE2\x80\xAE" "c.ch8";
+    struct Case {
+        const char* locale;
+        std::string emile, turned;
+    } cases[] = {
+        {"C.UTF-8", "\"\xC3\xA9mile.ch8\"", "\"ab\\xE2\\x80\\xAE" "c.ch8\""},
+        {"C", "\"\\xC3\\xA9mile.ch8\"", "\"ab\\xE2\\x80\\xAE" "c.ch8\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        locale_t known = newlocale(LC_CTYPE_MASK, c.locale, (locale_t)0);
+        if (!known) {
+            std::cout << "no locale " << c.locale << " on this machine: its case skipped\n";
+            continue;
+        }
+        freelocale(known);
+        Card in("in"), sd("sd");
+        in.add(emile, JUMP);
+        in.add(turned, {0x12, 0x02});
+        const std::vector<std::string> env = {std::string("LC_ALL=") + c.locale};
+        ToolRun run = runTool({sd.root, in.path(emile), in.path(turned)}, env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const std::string& name : {c.emile, c.turned})
+            EXPECT_NE(run.out.find("CHIP8/: adds \"" + in.root + "/" + name.substr(1)), std::string::npos) << run.out;
+        ToolRun check = runTool({"--check", sd.root}, env);
+        for (const std::string& name : {c.emile, c.turned})
+            EXPECT_NE(check.out.find("  " + name + ": shown as"), std::string::npos) << check.out;
+    }
 }
 
 // Stopped after each of its changes to the card, a run leaves CHIP8/ as it

@@ -19,6 +19,7 @@
 #include "failure.h"
 #include "file_kind.h"
 #include "lock.h"
+#include "quote.h"
 #include "store.h"
 
 namespace card {
@@ -133,7 +134,7 @@ public:
             return symlinkat(target, fd_, to.c_str()) == 0 || fail("make the link", to, error);
         }
         if (!S_ISREG(st.st_mode)) {
-            error = "cannot copy " + where() + "/" + from +
+            error = "cannot copy " + quotedName(where() + "/" + from) +
                     ": it is not a file, a folder or a link; move it off the card, then run this again";
             return false;
         }
@@ -211,7 +212,8 @@ private:
         if (out < 0) close(fd);
         errno = saved;
         if (set) return true;
-        fail("give the FAT attributes (read-only, hidden, system) of " + root_ + "/" + from + " to", to, error);
+        fail("give the FAT attributes (read-only, hidden, system) of " + quotedName(root_ + "/" + from) + " to", to,
+             error);
         if (saved == EPERM) error += " (the system attribute is set by root only)";
         return false;
     }
@@ -250,8 +252,8 @@ private:
                     if (depth >= DEEPEST) {
                         close(fd);
                         closedir(dir);
-                        error = "cannot read " + root_ + "/" + folder + "/" + name + ": folders nested over " +
-                                std::to_string(DEEPEST) + " deep";
+                        error = "cannot read " + quotedName(root_ + "/" + folder + "/" + name) +
+                                ": folders nested over " + std::to_string(DEEPEST) + " deep";
                         return false;
                     }
                     ok = listFd(fd, folder + "/" + name, e.inside, depth + 1, error);

@@ -256,7 +256,7 @@ public:
             argv.push_back(std::string(source.attributes & bit ? "+" : "-") +
                            (bit == FAT_READ_ONLY ? "r" : bit == FAT_HIDDEN ? "h" : bit == FAT_SYSTEM ? "s" : "a"));
         argv.push_back("p:/" + pattern(to));
-        return mtools(argv, {}, error) || fail("give the FAT attributes of " + from + " to", to, error);
+        return mtools(argv, {}, error) || fail("give the FAT attributes of " + quotedName(from) + " to", to, error);
     }
 
     bool rename(const std::string& from, const std::string& to, std::string& error) override {

@@ -5,6 +5,7 @@
 #include <wctype.h>
 
 #include "card_name.h"
+#include "encoding.h"
 #include "library.h"
 #include "machine.h"
 #include "quote.h"
@@ -24,23 +25,11 @@ bool otherSystemsFile(const std::string& name) {
 }
 
 unsigned long nextCharacter(const std::string& s, size_t i, size_t& length) {
-    unsigned char c = (unsigned char)s[i];
-    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    bool whole = n > 0 && i + n <= s.size();
-    for (size_t k = 1; whole && k < n; k++) whole = ((unsigned char)s[i + k] & 0xC0) == 0x80;
-    unsigned long code = 0;
-    if (whole) {
-        code = n == 1 ? c : c & (0x7F >> n);
-        for (size_t k = 1; k < n; k++) code = code << 6 | ((unsigned char)s[i + k] & 0x3F);
-        const unsigned long least[5] = {0, 0, 0x80, 0x800, 0x10000};
-        whole = code >= least[n] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    }
-    if (!whole) {
-        length = 1;
-        return 0xDC00 + c;
-    }
-    length = n;
-    return code;
+    uint32_t code = 0;
+    length = utf8Sequence(s, i, code);
+    if (length > 0) return code;
+    length = 1;
+    return 0xDC00 + (unsigned char)s[i];
 }
 
 bool utf8Text(const std::string& s) {
