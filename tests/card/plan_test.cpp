@@ -26,6 +26,9 @@ TEST(CardNames, LongNamesShortenedToFreeOnes) {
         std::string expected;
     } cases[] = {
         {"pong.ch8", {"pong.ch8"}, "pong.ch8"},  // a short name is its own
+        // 29 bytes, the longest the system lists, are kept whole; 30 are not.
+        {std::string(25, 'a') + ".ch8", {}, std::string(25, 'a') + ".ch8"},
+        {std::string(26, 'a') + ".ch8", {}, std::string(24, 'a') + "~.ch8"},
         {longName, {}, "a-very-long-program-name~.ch8"},
         {longName, {"a-very-long-program-name~.ch8"}, "a-very-long-program-nam~2.ch8"},
         {longName, {"a-very-long-program-name~.ch8", "a-very-long-program-nam~2.ch8"}, "a-very-long-program-nam~3.ch8"},
