@@ -308,6 +308,7 @@ TEST(BadInput, ScriptWithABadLine) {
         {"1 A nan 0\n", "line 1: X and Y must be numbers"},
         {"\x01\x02\xff\n", "line 1: expected FRAME BUTTONS [X Y]"},
         {"2 A\n1 -\n", "line 2: lines must come in order"},
+        {"1:3 A\n1:2 -\n", "line 2: lines must come in order of FRAME and SCAN"},
         {"0 A\n# fine\n5 JUMP\n", "line 3: unknown button \"JUMP\""},
         {"0 A 10\n", "line 1: expected FRAME BUTTONS [X Y]"},
         {"x A\n", "line 1: FRAME must be a whole number"},
