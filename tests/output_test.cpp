@@ -270,13 +270,14 @@ TEST_F(Outputs, ASignalAtOnceLeavesTheOldFileAsItWas) {
     }
 }
 
-// A file replaced keeps its mode, and a link to it stays a link; a new one
-// has the mode a new file gets.
+// A file replaced keeps its mode, its execute bits too, and a link to it
+// stays a link; a new one has the mode a new file gets.
 TEST_F(Outputs, ReplacedFilesKeepTheirModeAndLinks) {
     Deadline deadline(60);
     std::string shot = write("shot.png", "the old picture\n"), real = write("real.txt", "the old text\n");
     std::string link = card.path("link.txt"), fresh = card.path("new.txt");
     ASSERT_EQ(chmod(shot.c_str(), 0604), 0);
+    ASSERT_EQ(chmod(real.c_str(), 0751), 0);
     ASSERT_EQ(symlink("real.txt", link.c_str()), 0);
     mode_t was = umask(027);
     AppRun run = runRaw({"--headless", "--frames", "5", "--card", card.root, "--screenshot", shot, "--text", link,
@@ -290,6 +291,8 @@ TEST_F(Outputs, ReplacedFilesKeepTheirModeAndLinks) {
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(readText(real), menuText(0, "CHIP8/game.ch8", 1));
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
     ASSERT_EQ(stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(hiddenNames(card.root), std::vector<std::string>{});
