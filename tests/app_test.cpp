@@ -244,28 +244,37 @@ TEST_F(Cards, ReturnToGame) {
     EXPECT_EQ(run.pixel(30, 30), 0xFFFFFF);
 }
 
-// Return to Game goes on with the game where it was. The game counts in
-// V0, two instructions a round; played from retrace 1, its menu opened with
-// HOME at 10 and left with Return to Game at 19, every pass of the trace
-// follows the one before it, before the menu and after it alike.
-TEST(AppMenu, ReturnToGameGoesOnWhereTheGameWas) {
-    Card card("return");
-    card.add("CHIP8/count", {0x70, 0x01,    // 200: V0 += 1
-                             0x12, 0x00});  // 202: again
-    std::string trace = card.path("trace.txt");
-    AppRun run = runApp({"--card", card.root, "--trace", trace},
-                        press(1, "A") + press(10, "HOME") + presses(13, {"DOWN", "DOWN", "DOWN", "A"}), 40);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.text, "");
-    EXPECT_EQ(run.pixel(30, 30), 0xFFFFFF);
-    std::vector<TracePass> passes = tracePasses(trace);
-    // Passes before the menu and after it, and none while it was shown.
-    ASSERT_GT(passes.size(), 20u);
-    ASSERT_LT(passes.size(), 30u);
-    for (size_t i = 0; i < passes.size(); i++) {
-        SCOPED_TRACE("pass " + std::to_string(i + 1));
-        EXPECT_EQ(passes[i].pc, i % 2 ? 0x202u : 0x200u);
-        EXPECT_EQ(passes[i].v[0], (i + 2) / 2);
+// Return to Game, and HOME, go on with the game where it was. The game
+// counts in V0, two instructions a round; played from retrace 1, its menu
+// opened with HOME at 10 and left at 19, every pass of the trace follows the
+// one before it, before the menu and after it alike.
+TEST(AppMenu, LeavingTheMenuGoesOnWhereTheGameWas) {
+    struct Case {
+        const char* way;
+        std::string presses;
+    } cases[] = {
+        {"Return to Game", presses(13, {"DOWN", "DOWN", "DOWN", "A"})},
+        {"HOME", press(19, "HOME")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        Card card("return");
+        card.add("CHIP8/count", {0x70, 0x01,    // 200: V0 += 1
+                                 0x12, 0x00});  // 202: again
+        std::string trace = card.path("trace.txt");
+        AppRun run = runApp({"--card", card.root, "--trace", trace}, press(1, "A") + press(10, "HOME") + c.presses, 40);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.text, "");
+        EXPECT_EQ(run.pixel(30, 30), 0xFFFFFF);
+        std::vector<TracePass> passes = tracePasses(trace);
+        // Passes before the menu and after it, and none while it was shown.
+        ASSERT_GT(passes.size(), 20u);
+        ASSERT_LT(passes.size(), 30u);
+        for (size_t i = 0; i < passes.size(); i++) {
+            SCOPED_TRACE("pass " + std::to_string(i + 1));
+            EXPECT_EQ(passes[i].pc, i % 2 ? 0x202u : 0x200u);
+            EXPECT_EQ(passes[i].v[0], (i + 2) / 2);
+        }
     }
 }
 
