@@ -397,20 +397,40 @@ TEST(Fetch, RunsPastTheEndOfMemoryWithoutReducingPCounter) {
     EXPECT_EQ(0x1302u, pCounter);
 }
 
-TEST(Random, CXNNMasksTheNextValueOfRand) {
-    for (u32 mask : {0x0Fu, 0xF0u, 0xFFu, 0x00u}) {
+// CXNN: VX takes a random value through the mask NN, from the generator as
+// start-up seeds it with the second it starts in. Over 256 seconds the bits
+// outside NN are never set, and each bit of NN is set in about half of the
+// draws (a quarter more or less at the most: a value made of two draws, or
+// no draw, is far from it); from one seed the masks take bits of one value,
+// so 0F and F0 make up what FF gives. VF is kept and the word advances.
+TEST(Random, CXNNTakesARandomValueThroughItsMask) {
+    auto draw = [](unsigned second, u32 mask) {
         resetMachine();
-        srand(1234);
-        int r = rand();
-        srand(1234);
+        srand(second);
         V[0xF] = 0x5A;
         MEM[0x200] = 0xC3;
         MEM[0x201] = mask;
         pass();
-        EXPECT_EQ(r & mask, V[3]) << "mask " << mask;
         EXPECT_EQ(0x5A, V[0xF]);
         EXPECT_EQ(0x202u, pCounter);
+        return (u32)V[3];
+    };
+    const unsigned SECONDS = 256;
+    for (u32 mask : {0x0Fu, 0xF0u, 0xFFu, 0x5Au, 0x00u}) {
+        unsigned set[8] = {};
+        for (unsigned second = 0; second < SECONDS; second++) {
+            u32 value = draw(second, mask);
+            EXPECT_EQ(value & ~mask, 0u) << "mask " << mask << ", second " << second;
+            for (int bit = 0; bit < 8; bit++) set[bit] += value >> bit & 1;
+        }
+        for (int bit = 0; bit < 8; bit++) {
+            if (!(mask >> bit & 1)) continue;
+            EXPECT_GE(set[bit], SECONDS * 3 / 8) << "mask " << mask << ", bit " << bit;
+            EXPECT_LE(set[bit], SECONDS * 5 / 8) << "mask " << mask << ", bit " << bit;
+        }
     }
+    for (unsigned second = 0; second < SECONDS; second++)
+        EXPECT_EQ(draw(second, 0x0F) | draw(second, 0xF0), draw(second, 0xFF)) << "second " << second;
 }
 
 // Small programs, pass by pass.
