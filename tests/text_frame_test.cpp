@@ -6,7 +6,7 @@
 #include <stdio.h>
 
 #include <algorithm>
-
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,22 @@
 
 namespace {
 
-struct TextFrames : ::testing::Test {
+// The real menus driven through the main menu, the key-mapping screen and
+// back, then HOME: with their two text frame buffers no field shows a text
+// frame half written, and the text on screen at every poll of the remote is
+// a whole screen. With the two made one, each frame is written into the
+// buffer on screen: every frame after the first is seen half written, in
+// one field however much of it is written.
+struct Buffers {
+    const char* what;
+    bool oneBuffer;
+};
+
+void PrintTo(const Buffers& b, std::ostream* out) {
+    *out << b.what;
+}
+
+struct TextFrames : ::testing::TestWithParam<Buffers> {
     FILE* saved = stdout;
     void SetUp() override {
         host::resetPlatform();
@@ -32,55 +47,11 @@ struct TextFrames : ::testing::Test {
         host::onScan = nullptr;
         host::resetPlatform();
     }
-    static void show(void* fb) {
-        VIDEO_SetNextFramebuffer(fb);
-        VIDEO_Flush();
-        VIDEO_WaitVSync();
-    }
 };
-
-// The stand-in counts a field as seen half written when anything writes
-// into the frame buffer on screen before the next retrace: once a field,
-// however much is written.
-TEST_F(TextFrames, WritingIntoTheBufferOnScreenIsSeenByTheScan) {
-    VIDEO_Init();
-    GRRLIB_InitVideo();
-    void* a = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
-    void* b = MEM_K0_TO_K1(SYS_AllocateFramebuffer(rmode));
-    // Text printed on the console on `fb`, wiped first when `wipe`.
-    FILE* console = nullptr;
-    auto print = [&](void* fb, bool wipe, const char* text) {
-        if (wipe) {
-            CON_Init(fb, 20, 20, 640, 480, 1280);
-            console = stdout;
-            stdout = saved;
-        }
-        fputs(text, console);
-    };
-    print(a, true, "first");
-    show(a);
-    EXPECT_EQ(host::fieldsWrittenOnScreen(), 0);
-    print(b, true, "second");
-    EXPECT_EQ(host::fieldsWrittenOnScreen(), 0) << "written off screen";
-    EXPECT_EQ(host::screenText(), "first\n");
-    show(b);
-    EXPECT_EQ(host::screenText(), "second\n");
-
-    // Into the buffer on screen: wiped, then printed, in one field.
-    print(b, true, "third");
-    EXPECT_EQ(host::fieldsWrittenOnScreen(), 1);
-    VIDEO_WaitVSync();
-    EXPECT_EQ(host::screenText(), "third\n");
-    print(b, false, " again");
-    EXPECT_EQ(host::fieldsWrittenOnScreen(), 2);
-}
 
 std::vector<std::string> seen;
 
-// The real menus, driven through the main menu, the key-mapping screen and
-// back, then HOME: no field shows a text frame half written, and the text
-// on screen at every poll of the remote is a whole screen.
-TEST_F(TextFrames, TheMenusAreNeverScannedHalfWritten) {
+TEST_P(TextFrames, AreScannedHalfWrittenOnlyInTheBufferOnScreen) {
     Card card("text-frames");
     card.add("CHIP8/game", {0x12, 0x00});
     host::Config& cfg = host::config();
@@ -103,13 +74,16 @@ TEST_F(TextFrames, TheMenusAreNeverScannedHalfWritten) {
     host::onScan = [] { seen.push_back(host::screenText()); };
     scrNum = SCREEN_MENU;
     startUp();
+    if (GetParam().oneBuffer) cmfb[1] = cmfb[0];
+    long long first = host::retraces();
     while (scrNum != SCREEN_GAME) {
         if (scrNum == SCREEN_MENU) mainMenu();
         else keyMapMenu();
     }
+    long long frames = host::retraces() - first;
     stdout = saved;
 
-    EXPECT_EQ(host::fieldsWrittenOnScreen(), 0);
+    EXPECT_EQ(host::fieldsWrittenOnScreen(), GetParam().oneBuffer ? frames - 1 : 0) << frames << " frames";
     const std::string MENU = "\n\n\n       -- Menu --\n", KEYS = "\n\n\n      -- Map Buttons --\n";
     ASSERT_GE(seen.size(), 3 * steps.size());
     int menus = 0, maps = 0;
@@ -123,5 +97,9 @@ TEST_F(TextFrames, TheMenusAreNeverScannedHalfWritten) {
     EXPECT_GT(menus, 0);
     EXPECT_GT(maps, 0);
 }
+
+const Buffers BUFFERS[] = {{"TheMenusTwoBuffers", false}, {"OneBufferForBoth", true}};
+INSTANTIATE_TEST_SUITE_P(Menus, TextFrames, testing::ValuesIn(BUFFERS),
+                         [](const testing::TestParamInfo<Buffers>& info) { return std::string(info.param.what); });
 
 }  // namespace
