@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <gccore.h>
+#include <wiiuse/wpad.h>
+
 #include "fold.h"
 
 namespace {
@@ -56,40 +59,40 @@ TEST(Fold, EachButtonStandsForItsRemoteButton) {
         FoldInput in;
         unsigned stands;
     } cases[] = {
-        {"the remote's own A", remote(REMOTE_A), REMOTE_A},
-        {"the remote's own D-pad and HOME", remote(REMOTE_UP | REMOTE_LEFT | REMOTE_HOME),
-         REMOTE_UP | REMOTE_LEFT | REMOTE_HOME},
-        {"Classic D-pad up", classic(CLASSIC_UP), REMOTE_UP},
-        {"Classic D-pad down", classic(CLASSIC_DOWN), REMOTE_DOWN},
-        {"Classic D-pad left", classic(CLASSIC_LEFT), REMOTE_LEFT},
-        {"Classic D-pad right", classic(CLASSIC_RIGHT), REMOTE_RIGHT},
-        {"Classic a", classic(CLASSIC_A), REMOTE_A},
-        {"Classic b", classic(CLASSIC_B), REMOTE_B},
-        {"Classic x", classic(CLASSIC_X), REMOTE_1},
-        {"Classic y", classic(CLASSIC_Y), REMOTE_2},
-        {"Classic +", classic(CLASSIC_PLUS), REMOTE_PLUS},
-        {"Classic -", classic(CLASSIC_MINUS), REMOTE_MINUS},
-        {"Classic HOME", classic(CLASSIC_HOME), REMOTE_HOME},
-        {"Classic L, R, ZL, ZR: nothing", classic(CLASSIC_L | CLASSIC_R | CLASSIC_ZL | CLASSIC_ZR), 0},
-        {"Nunchuk C", nunchuk(NUNCHUK_C), REMOTE_1},
-        {"Nunchuk Z", nunchuk(NUNCHUK_Z), REMOTE_2},
+        {"the remote's own A", remote(WPAD_BUTTON_A), WPAD_BUTTON_A},
+        {"the remote's own D-pad and HOME", remote(WPAD_BUTTON_UP | WPAD_BUTTON_LEFT | WPAD_BUTTON_HOME),
+         WPAD_BUTTON_UP | WPAD_BUTTON_LEFT | WPAD_BUTTON_HOME},
+        {"Classic D-pad up", classic(WPAD_CLASSIC_BUTTON_UP), WPAD_BUTTON_UP},
+        {"Classic D-pad down", classic(WPAD_CLASSIC_BUTTON_DOWN), WPAD_BUTTON_DOWN},
+        {"Classic D-pad left", classic(WPAD_CLASSIC_BUTTON_LEFT), WPAD_BUTTON_LEFT},
+        {"Classic D-pad right", classic(WPAD_CLASSIC_BUTTON_RIGHT), WPAD_BUTTON_RIGHT},
+        {"Classic a", classic(WPAD_CLASSIC_BUTTON_A), WPAD_BUTTON_A},
+        {"Classic b", classic(WPAD_CLASSIC_BUTTON_B), WPAD_BUTTON_B},
+        {"Classic x", classic(WPAD_CLASSIC_BUTTON_X), WPAD_BUTTON_1},
+        {"Classic y", classic(WPAD_CLASSIC_BUTTON_Y), WPAD_BUTTON_2},
+        {"Classic +", classic(WPAD_CLASSIC_BUTTON_PLUS), WPAD_BUTTON_PLUS},
+        {"Classic -", classic(WPAD_CLASSIC_BUTTON_MINUS), WPAD_BUTTON_MINUS},
+        {"Classic HOME", classic(WPAD_CLASSIC_BUTTON_HOME), WPAD_BUTTON_HOME},
+        {"Classic L, R, ZL, ZR: nothing", classic(WPAD_CLASSIC_BUTTON_FULL_L | WPAD_CLASSIC_BUTTON_FULL_R | WPAD_CLASSIC_BUTTON_ZL | WPAD_CLASSIC_BUTTON_ZR), 0},
+        {"Nunchuk C", nunchuk(WPAD_NUNCHUK_BUTTON_C), WPAD_BUTTON_1},
+        {"Nunchuk Z", nunchuk(WPAD_NUNCHUK_BUTTON_Z), WPAD_BUTTON_2},
         // The extension's half means what the extension plugged in says.
-        {"the Nunchuk's Z bit from a Classic Controller is its up", classic(NUNCHUK_Z), REMOTE_UP},
-        {"an extension's half with none plugged in", remote(CLASSIC_A | CLASSIC_HOME), 0},
-        {"GameCube D-pad up", gamecube(GAMECUBE_UP), REMOTE_UP},
-        {"GameCube D-pad down", gamecube(GAMECUBE_DOWN), REMOTE_DOWN},
-        {"GameCube D-pad left", gamecube(GAMECUBE_LEFT), REMOTE_LEFT},
-        {"GameCube D-pad right", gamecube(GAMECUBE_RIGHT), REMOTE_RIGHT},
-        {"GameCube A", gamecube(GAMECUBE_A), REMOTE_A},
-        {"GameCube B", gamecube(GAMECUBE_B), REMOTE_B},
-        {"GameCube X", gamecube(GAMECUBE_X), REMOTE_1},
-        {"GameCube Y", gamecube(GAMECUBE_Y), REMOTE_2},
-        {"GameCube Start", gamecube(GAMECUBE_START), REMOTE_HOME},
-        {"GameCube R", gamecube(GAMECUBE_R), REMOTE_PLUS},
-        {"GameCube L", gamecube(GAMECUBE_L), REMOTE_MINUS},
-        {"GameCube Z: nothing", gamecube(GAMECUBE_Z), 0},
-        {"the remote and a GameCube controller together", gamecube(GAMECUBE_X, 0, 0, REMOTE_2),
-         REMOTE_1 | REMOTE_2},
+        {"the Nunchuk's Z bit from a Classic Controller is its up", classic(WPAD_NUNCHUK_BUTTON_Z), WPAD_BUTTON_UP},
+        {"an extension's half with none plugged in", remote(WPAD_CLASSIC_BUTTON_A | WPAD_CLASSIC_BUTTON_HOME), 0},
+        {"GameCube D-pad up", gamecube(PAD_BUTTON_UP), WPAD_BUTTON_UP},
+        {"GameCube D-pad down", gamecube(PAD_BUTTON_DOWN), WPAD_BUTTON_DOWN},
+        {"GameCube D-pad left", gamecube(PAD_BUTTON_LEFT), WPAD_BUTTON_LEFT},
+        {"GameCube D-pad right", gamecube(PAD_BUTTON_RIGHT), WPAD_BUTTON_RIGHT},
+        {"GameCube A", gamecube(PAD_BUTTON_A), WPAD_BUTTON_A},
+        {"GameCube B", gamecube(PAD_BUTTON_B), WPAD_BUTTON_B},
+        {"GameCube X", gamecube(PAD_BUTTON_X), WPAD_BUTTON_1},
+        {"GameCube Y", gamecube(PAD_BUTTON_Y), WPAD_BUTTON_2},
+        {"GameCube Start", gamecube(PAD_BUTTON_START), WPAD_BUTTON_HOME},
+        {"GameCube R", gamecube(PAD_TRIGGER_R), WPAD_BUTTON_PLUS},
+        {"GameCube L", gamecube(PAD_TRIGGER_L), WPAD_BUTTON_MINUS},
+        {"GameCube Z: nothing", gamecube(PAD_TRIGGER_Z), 0},
+        {"the remote and a GameCube controller together", gamecube(PAD_BUTTON_X, 0, 0, WPAD_BUTTON_2),
+         WPAD_BUTTON_1 | WPAD_BUTTON_2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,7 +110,7 @@ TEST(Fold, EachButtonStandsForItsRemoteButton) {
 // below half of it; a side without reach in its calibration never counts.
 // Each case is a run of scans, with what the D-pad holds after each.
 TEST(Fold, SticksCountWellPastHalfway) {
-    const unsigned U = REMOTE_UP, D = REMOTE_DOWN, L = REMOTE_LEFT, R = REMOTE_RIGHT;
+    const unsigned U = WPAD_BUTTON_UP, D = WPAD_BUTTON_DOWN, L = WPAD_BUTTON_LEFT, R = WPAD_BUTTON_RIGHT;
     struct Case {
         const char* what;
         std::vector<FoldInput> scans;
@@ -158,34 +161,34 @@ TEST(Fold, PressesAreTheFoldsOwn) {
         std::vector<Step> steps;
     } cases[] = {
         {"the remote alone: pressed, held, let go",
-         {{remote(REMOTE_A), REMOTE_A, REMOTE_A, 0},
-          {remote(REMOTE_A), REMOTE_A, 0, 0},
-          {remote(0), 0, 0, REMOTE_A}}},
+         {{remote(WPAD_BUTTON_A), WPAD_BUTTON_A, WPAD_BUTTON_A, 0},
+          {remote(WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
+          {remote(0), 0, 0, WPAD_BUTTON_A}}},
         {"the remote, then a GameCube controller, on the same button",
-         {{remote(REMOTE_A), REMOTE_A, REMOTE_A, 0},
-          {gamecube(GAMECUBE_A, 0, 0, REMOTE_A), REMOTE_A, 0, 0},
-          {gamecube(GAMECUBE_A), REMOTE_A, 0, 0},
-          {gamecube(0), 0, 0, REMOTE_A}}},
+         {{remote(WPAD_BUTTON_A), WPAD_BUTTON_A, WPAD_BUTTON_A, 0},
+          {gamecube(PAD_BUTTON_A, 0, 0, WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
+          {gamecube(PAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
+          {gamecube(0), 0, 0, WPAD_BUTTON_A}}},
         {"a GameCube controller pressing and letting go of a button the remote holds",
-         {{remote(REMOTE_A), REMOTE_A, REMOTE_A, 0},
-          {gamecube(GAMECUBE_A, 0, 0, REMOTE_A), REMOTE_A, 0, 0},
-          {gamecube(0, 0, 0, REMOTE_A), REMOTE_A, 0, 0},
-          {remote(REMOTE_A), REMOTE_A, 0, 0},
-          {remote(0), 0, 0, REMOTE_A}}},
+         {{remote(WPAD_BUTTON_A), WPAD_BUTTON_A, WPAD_BUTTON_A, 0},
+          {gamecube(PAD_BUTTON_A, 0, 0, WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
+          {gamecube(0, 0, 0, WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
+          {remote(WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
+          {remote(0), 0, 0, WPAD_BUTTON_A}}},
         {"both at the same scan: one press",
-         {{classic(REMOTE_HOME | CLASSIC_HOME), REMOTE_HOME, REMOTE_HOME, 0},
-          {classic(0), 0, 0, REMOTE_HOME}}},
+         {{classic(WPAD_BUTTON_HOME | WPAD_CLASSIC_BUTTON_HOME), WPAD_BUTTON_HOME, WPAD_BUTTON_HOME, 0},
+          {classic(0), 0, 0, WPAD_BUTTON_HOME}}},
         {"the stick and the D-pad for the same direction",
-         {{gamecube(GAMECUBE_DOWN), REMOTE_DOWN, REMOTE_DOWN, 0},
-          {gamecube(GAMECUBE_DOWN, 0, -100), REMOTE_DOWN, 0, 0},
-          {gamecube(0, 0, -100), REMOTE_DOWN, 0, 0},
-          {gamecube(0, 0, -60), REMOTE_DOWN, 0, 0},
-          {gamecube(0, 0, -40), 0, 0, REMOTE_DOWN},
-          {gamecube(0, 0, -100), REMOTE_DOWN, REMOTE_DOWN, 0}}},
+         {{gamecube(PAD_BUTTON_DOWN), WPAD_BUTTON_DOWN, WPAD_BUTTON_DOWN, 0},
+          {gamecube(PAD_BUTTON_DOWN, 0, -100), WPAD_BUTTON_DOWN, 0, 0},
+          {gamecube(0, 0, -100), WPAD_BUTTON_DOWN, 0, 0},
+          {gamecube(0, 0, -60), WPAD_BUTTON_DOWN, 0, 0},
+          {gamecube(0, 0, -40), 0, 0, WPAD_BUTTON_DOWN},
+          {gamecube(0, 0, -100), WPAD_BUTTON_DOWN, WPAD_BUTTON_DOWN, 0}}},
         {"a second controller's press after the first let go is a new press",
-         {{nunchuk(NUNCHUK_C), REMOTE_1, REMOTE_1, 0},
-          {nunchuk(0), 0, 0, REMOTE_1},
-          {nunchuk(REMOTE_1), REMOTE_1, REMOTE_1, 0}}},
+         {{nunchuk(WPAD_NUNCHUK_BUTTON_C), WPAD_BUTTON_1, WPAD_BUTTON_1, 0},
+          {nunchuk(0), 0, 0, WPAD_BUTTON_1},
+          {nunchuk(WPAD_BUTTON_1), WPAD_BUTTON_1, WPAD_BUTTON_1, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,7 +3,7 @@
 // calls are bound here by the linker (--wrap=WPAD_Init and the scan and
 // button calls), so that a Classic Controller (or a Wii U Pro Controller)
 // or a Nunchuk on that remote, and a GameCube controller in port 1, press
-// the remote's buttons (fold.h has which stands for which). The remote
+// the remote's buttons (fold.cpp has which stands for which). The remote
 // alone reports what it always did; the pointer stays the remote's. Each
 // scan of the remote's driver scans the GameCube controllers' too, and the
 // newly pressed and let go buttons are those of the folded buttons from one
@@ -27,25 +27,7 @@ u32 __wrap_WPAD_ButtonsDown(int chan);
 u32 __wrap_WPAD_ButtonsUp(int chan);
 }
 
-// The folding knows the drivers' buttons by their values.
-static_assert(REMOTE_2 == WPAD_BUTTON_2 && REMOTE_1 == WPAD_BUTTON_1 && REMOTE_B == WPAD_BUTTON_B &&
-              REMOTE_A == WPAD_BUTTON_A && REMOTE_MINUS == WPAD_BUTTON_MINUS && REMOTE_HOME == WPAD_BUTTON_HOME &&
-              REMOTE_LEFT == WPAD_BUTTON_LEFT && REMOTE_RIGHT == WPAD_BUTTON_RIGHT &&
-              REMOTE_DOWN == WPAD_BUTTON_DOWN && REMOTE_UP == WPAD_BUTTON_UP && REMOTE_PLUS == WPAD_BUTTON_PLUS);
-static_assert(CLASSIC_UP == WPAD_CLASSIC_BUTTON_UP && CLASSIC_LEFT == WPAD_CLASSIC_BUTTON_LEFT &&
-              CLASSIC_ZR == WPAD_CLASSIC_BUTTON_ZR && CLASSIC_X == WPAD_CLASSIC_BUTTON_X &&
-              CLASSIC_A == WPAD_CLASSIC_BUTTON_A && CLASSIC_Y == WPAD_CLASSIC_BUTTON_Y &&
-              CLASSIC_B == WPAD_CLASSIC_BUTTON_B && CLASSIC_ZL == WPAD_CLASSIC_BUTTON_ZL &&
-              CLASSIC_R == WPAD_CLASSIC_BUTTON_FULL_R && CLASSIC_PLUS == WPAD_CLASSIC_BUTTON_PLUS &&
-              CLASSIC_HOME == WPAD_CLASSIC_BUTTON_HOME && CLASSIC_MINUS == WPAD_CLASSIC_BUTTON_MINUS &&
-              CLASSIC_L == WPAD_CLASSIC_BUTTON_FULL_L && CLASSIC_DOWN == WPAD_CLASSIC_BUTTON_DOWN &&
-              CLASSIC_RIGHT == WPAD_CLASSIC_BUTTON_RIGHT);
-static_assert(NUNCHUK_Z == WPAD_NUNCHUK_BUTTON_Z && NUNCHUK_C == WPAD_NUNCHUK_BUTTON_C);
-static_assert(GAMECUBE_LEFT == PAD_BUTTON_LEFT && GAMECUBE_RIGHT == PAD_BUTTON_RIGHT &&
-              GAMECUBE_DOWN == PAD_BUTTON_DOWN && GAMECUBE_UP == PAD_BUTTON_UP && GAMECUBE_Z == PAD_TRIGGER_Z &&
-              GAMECUBE_R == PAD_TRIGGER_R && GAMECUBE_L == PAD_TRIGGER_L && GAMECUBE_A == PAD_BUTTON_A &&
-              GAMECUBE_B == PAD_BUTTON_B && GAMECUBE_X == PAD_BUTTON_X && GAMECUBE_Y == PAD_BUTTON_Y &&
-              GAMECUBE_START == PAD_BUTTON_START);
+// An extension's record gives its kind as the driver's EXP_ values.
 static_assert(WPAD_EXP_NUNCHUK == EXP_NUNCHUK && WPAD_EXP_CLASSIC == EXP_CLASSIC);
 
 namespace {

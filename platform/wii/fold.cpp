@@ -1,5 +1,8 @@
 #include "fold.h"
 
+#include <gccore.h>
+#include <wiiuse/wpad.h>
+
 namespace {
 
 struct Pair {
@@ -7,19 +10,21 @@ struct Pair {
 };
 
 const Pair CLASSIC[] = {
-    {CLASSIC_UP, REMOTE_UP},     {CLASSIC_DOWN, REMOTE_DOWN}, {CLASSIC_LEFT, REMOTE_LEFT},
-    {CLASSIC_RIGHT, REMOTE_RIGHT}, {CLASSIC_A, REMOTE_A},     {CLASSIC_B, REMOTE_B},
-    {CLASSIC_X, REMOTE_1},       {CLASSIC_Y, REMOTE_2},       {CLASSIC_PLUS, REMOTE_PLUS},
-    {CLASSIC_MINUS, REMOTE_MINUS}, {CLASSIC_HOME, REMOTE_HOME},
+    {WPAD_CLASSIC_BUTTON_UP, WPAD_BUTTON_UP},       {WPAD_CLASSIC_BUTTON_DOWN, WPAD_BUTTON_DOWN},
+    {WPAD_CLASSIC_BUTTON_LEFT, WPAD_BUTTON_LEFT},   {WPAD_CLASSIC_BUTTON_RIGHT, WPAD_BUTTON_RIGHT},
+    {WPAD_CLASSIC_BUTTON_A, WPAD_BUTTON_A},         {WPAD_CLASSIC_BUTTON_B, WPAD_BUTTON_B},
+    {WPAD_CLASSIC_BUTTON_X, WPAD_BUTTON_1},         {WPAD_CLASSIC_BUTTON_Y, WPAD_BUTTON_2},
+    {WPAD_CLASSIC_BUTTON_PLUS, WPAD_BUTTON_PLUS},   {WPAD_CLASSIC_BUTTON_MINUS, WPAD_BUTTON_MINUS},
+    {WPAD_CLASSIC_BUTTON_HOME, WPAD_BUTTON_HOME},
 };
 
-const Pair NUNCHUK[] = {{NUNCHUK_C, REMOTE_1}, {NUNCHUK_Z, REMOTE_2}};
+const Pair NUNCHUK[] = {{WPAD_NUNCHUK_BUTTON_C, WPAD_BUTTON_1}, {WPAD_NUNCHUK_BUTTON_Z, WPAD_BUTTON_2}};
 
 const Pair GAMECUBE[] = {
-    {GAMECUBE_UP, REMOTE_UP},      {GAMECUBE_DOWN, REMOTE_DOWN}, {GAMECUBE_LEFT, REMOTE_LEFT},
-    {GAMECUBE_RIGHT, REMOTE_RIGHT}, {GAMECUBE_A, REMOTE_A},      {GAMECUBE_B, REMOTE_B},
-    {GAMECUBE_X, REMOTE_1},        {GAMECUBE_Y, REMOTE_2},       {GAMECUBE_START, REMOTE_HOME},
-    {GAMECUBE_R, REMOTE_PLUS},     {GAMECUBE_L, REMOTE_MINUS},
+    {PAD_BUTTON_UP, WPAD_BUTTON_UP},     {PAD_BUTTON_DOWN, WPAD_BUTTON_DOWN}, {PAD_BUTTON_LEFT, WPAD_BUTTON_LEFT},
+    {PAD_BUTTON_RIGHT, WPAD_BUTTON_RIGHT}, {PAD_BUTTON_A, WPAD_BUTTON_A},     {PAD_BUTTON_B, WPAD_BUTTON_B},
+    {PAD_BUTTON_X, WPAD_BUTTON_1},       {PAD_BUTTON_Y, WPAD_BUTTON_2},       {PAD_BUTTON_START, WPAD_BUTTON_HOME},
+    {PAD_TRIGGER_R, WPAD_BUTTON_PLUS},   {PAD_TRIGGER_L, WPAD_BUTTON_MINUS},
 };
 
 template <int N>
@@ -41,10 +46,10 @@ bool pushed(int away, int reach, bool was) {
 unsigned directions(const FoldStick& s, unsigned was) {
     int dx = s.x.pos - s.x.centre, dy = s.y.pos - s.y.centre;
     unsigned holds = 0;
-    if (pushed(dx, s.x.max - s.x.centre, was & REMOTE_RIGHT)) holds |= REMOTE_RIGHT;
-    if (pushed(-dx, s.x.centre - s.x.min, was & REMOTE_LEFT)) holds |= REMOTE_LEFT;
-    if (pushed(dy, s.y.max - s.y.centre, was & REMOTE_UP)) holds |= REMOTE_UP;
-    if (pushed(-dy, s.y.centre - s.y.min, was & REMOTE_DOWN)) holds |= REMOTE_DOWN;
+    if (pushed(dx, s.x.max - s.x.centre, was & WPAD_BUTTON_RIGHT)) holds |= WPAD_BUTTON_RIGHT;
+    if (pushed(-dx, s.x.centre - s.x.min, was & WPAD_BUTTON_LEFT)) holds |= WPAD_BUTTON_LEFT;
+    if (pushed(dy, s.y.max - s.y.centre, was & WPAD_BUTTON_UP)) holds |= WPAD_BUTTON_UP;
+    if (pushed(-dy, s.y.centre - s.y.min, was & WPAD_BUTTON_DOWN)) holds |= WPAD_BUTTON_DOWN;
     return holds;
 }
 

@@ -1,57 +1,12 @@
 // The other controllers a player may hold, folded into the first Wii
 // Remote's buttons: a Classic Controller (or a Wii U Pro Controller, which
 // reports as one) or a Nunchuk on the remote, and a GameCube controller in
-// port 1. Plain integers in, the remote's buttons out, so that the same
+// port 1. The drivers' readings in, the remote's buttons out, in the
+// drivers' own values for the buttons (the console's headers', and in the
+// host's tests those of their model in tests/wii_bridge/), so that the same
 // folding runs on the console (controllers.cpp) and in the host's tests.
 #ifndef POINTCHIP_WII_FOLD_H
 #define POINTCHIP_WII_FOLD_H
-
-// The first remote's buttons, as its driver reports them.
-const unsigned REMOTE_2 = 0x0001;
-const unsigned REMOTE_1 = 0x0002;
-const unsigned REMOTE_B = 0x0004;
-const unsigned REMOTE_A = 0x0008;
-const unsigned REMOTE_MINUS = 0x0010;
-const unsigned REMOTE_HOME = 0x0080;
-const unsigned REMOTE_LEFT = 0x0100;
-const unsigned REMOTE_RIGHT = 0x0200;
-const unsigned REMOTE_DOWN = 0x0400;
-const unsigned REMOTE_UP = 0x0800;
-const unsigned REMOTE_PLUS = 0x1000;
-
-// An extension's buttons, which the driver reports in the upper half of the
-// remote's: a Classic Controller's, or a Nunchuk's.
-const unsigned CLASSIC_UP = 0x0001u << 16;
-const unsigned CLASSIC_LEFT = 0x0002u << 16;
-const unsigned CLASSIC_ZR = 0x0004u << 16;
-const unsigned CLASSIC_X = 0x0008u << 16;
-const unsigned CLASSIC_A = 0x0010u << 16;
-const unsigned CLASSIC_Y = 0x0020u << 16;
-const unsigned CLASSIC_B = 0x0040u << 16;
-const unsigned CLASSIC_ZL = 0x0080u << 16;
-const unsigned CLASSIC_R = 0x0200u << 16;
-const unsigned CLASSIC_PLUS = 0x0400u << 16;
-const unsigned CLASSIC_HOME = 0x0800u << 16;
-const unsigned CLASSIC_MINUS = 0x1000u << 16;
-const unsigned CLASSIC_L = 0x2000u << 16;
-const unsigned CLASSIC_DOWN = 0x4000u << 16;
-const unsigned CLASSIC_RIGHT = 0x8000u << 16;
-const unsigned NUNCHUK_Z = 0x0001u << 16;
-const unsigned NUNCHUK_C = 0x0002u << 16;
-
-// A GameCube controller's buttons, as its driver reports them.
-const unsigned GAMECUBE_LEFT = 0x0001;
-const unsigned GAMECUBE_RIGHT = 0x0002;
-const unsigned GAMECUBE_DOWN = 0x0004;
-const unsigned GAMECUBE_UP = 0x0008;
-const unsigned GAMECUBE_Z = 0x0010;
-const unsigned GAMECUBE_R = 0x0020;
-const unsigned GAMECUBE_L = 0x0040;
-const unsigned GAMECUBE_A = 0x0100;
-const unsigned GAMECUBE_B = 0x0200;
-const unsigned GAMECUBE_X = 0x0400;
-const unsigned GAMECUBE_Y = 0x0800;
-const unsigned GAMECUBE_START = 0x1000;
 
 // What is plugged into the remote.
 enum FoldExpansion { FOLD_NO_EXPANSION, FOLD_NUNCHUK, FOLD_CLASSIC };

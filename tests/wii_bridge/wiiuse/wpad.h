@@ -1,30 +1,24 @@
 // A stand-in for the Wii Remote driver: the power button and shutdown, the
 // first remote's buttons with its extension's record, its connection and its
 // report format, as much of them as the console's bridges use (buttons.cpp,
-// leaving.cpp, controllers.cpp, report_format.cpp).
+// leaving.cpp, controllers.cpp, fold.cpp, report_format.cpp). What the
+// system itself uses of the driver, the remote's buttons among it, is the
+// host's driver's (platform/sdl/include/wiiuse/wpad.h), which this takes in;
+// the rest is the console's driver's as the bridges rely on it.
 #ifndef POINTCHIP_TESTS_WII_BRIDGE_WPAD_H
 #define POINTCHIP_TESTS_WII_BRIDGE_WPAD_H
 
 #include <gccore.h>
 
-#define WPAD_CHAN_0 0
+#include "../../../platform/sdl/include/wiiuse/wpad.h"
+
 #define WPAD_CHAN_1 1
 #define WPAD_ERR_NONE 0
 #define WPAD_ERR_NO_CONTROLLER -1
 #define WPAD_ERR_NOT_READY -2
 #define WPAD_ERR_BADVALUE -8
-enum { WPAD_FMT_BTNS = 0, WPAD_FMT_BTNS_ACC, WPAD_FMT_BTNS_ACC_IR };
-#define WPAD_BUTTON_2 0x0001
-#define WPAD_BUTTON_1 0x0002
-#define WPAD_BUTTON_B 0x0004
-#define WPAD_BUTTON_A 0x0008
-#define WPAD_BUTTON_MINUS 0x0010
-#define WPAD_BUTTON_HOME 0x0080
-#define WPAD_BUTTON_LEFT 0x0100
-#define WPAD_BUTTON_RIGHT 0x0200
-#define WPAD_BUTTON_DOWN 0x0400
-#define WPAD_BUTTON_UP 0x0800
-#define WPAD_BUTTON_PLUS 0x1000
+#define WPAD_FMT_BTNS 0
+#define WPAD_FMT_BTNS_ACC 1
 #define WPAD_NUNCHUK_BUTTON_Z (0x0001 << 16)
 #define WPAD_NUNCHUK_BUTTON_C (0x0002 << 16)
 #define WPAD_CLASSIC_BUTTON_UP (0x0001u << 16)
@@ -78,10 +72,6 @@ extern "C" {
 typedef void (*WPADShutdownCallback)(s32 chan);
 void WPAD_SetPowerButtonCallback(WPADShutdownCallback cb);
 void WPAD_Shutdown(void);
-s32 WPAD_Init(void);
-s32 WPAD_ScanPads(void);
-u32 WPAD_ButtonsHeld(int chan);
-u32 WPAD_ButtonsDown(int chan);
 u32 WPAD_ButtonsUp(int chan);
 WPADData* WPAD_Data(int chan);
 s32 WPAD_Probe(s32 chan, u32* type);
