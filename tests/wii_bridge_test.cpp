@@ -7,13 +7,17 @@
 // from; the other controllers read through their drivers as the remote's
 // buttons; the remote's report format set once it has connected.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/iosupport.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -446,6 +450,188 @@ TEST(Controllers, TheirButtonsAreTheFirstRemotes) {
     });
     EXPECT_EQ(other.result, std::to_string(WPAD_BUTTON_B) + " " + std::to_string(0x10000001u) + " " +
                                 std::to_string(0x20000001u));
+}
+
+// A controller's buttons by the names printed on it, as its driver reports
+// them: the D-pad as its four directions, up, down, left and right; a stick
+// as none, its directions being the sticks' own (wii_fold_test.cpp).
+using Buttons = std::map<std::string, std::vector<u32>>;
+
+const std::vector<u32> STICK = {};
+const std::string MINUS = "\xE2\x88\x92";  // the README's minus sign
+
+const Buttons REMOTE_BUTTONS = {
+    {"D-pad", {WPAD_BUTTON_UP, WPAD_BUTTON_DOWN, WPAD_BUTTON_LEFT, WPAD_BUTTON_RIGHT}},
+    {"A", {WPAD_BUTTON_A}}, {"B", {WPAD_BUTTON_B}}, {"1", {WPAD_BUTTON_1}}, {"2", {WPAD_BUTTON_2}},
+    {"+", {WPAD_BUTTON_PLUS}}, {MINUS, {WPAD_BUTTON_MINUS}}, {"HOME", {WPAD_BUTTON_HOME}},
+};
+
+// The other controllers, in the README's order of columns.
+struct Controller {
+    const char* name;
+    int expansion;  // what is plugged into the remote: WPAD_EXP_NONE for the GameCube controller
+    Buttons buttons;
+};
+
+const Controller CONTROLLERS[] = {
+    {"Classic Controller", WPAD_EXP_CLASSIC,
+     {{"D-pad", {WPAD_CLASSIC_BUTTON_UP, WPAD_CLASSIC_BUTTON_DOWN, WPAD_CLASSIC_BUTTON_LEFT, WPAD_CLASSIC_BUTTON_RIGHT}},
+      {"left stick", STICK}, {"a", {WPAD_CLASSIC_BUTTON_A}}, {"b", {WPAD_CLASSIC_BUTTON_B}},
+      {"x", {WPAD_CLASSIC_BUTTON_X}}, {"y", {WPAD_CLASSIC_BUTTON_Y}}, {"+", {WPAD_CLASSIC_BUTTON_PLUS}},
+      {MINUS, {WPAD_CLASSIC_BUTTON_MINUS}}, {"HOME", {WPAD_CLASSIC_BUTTON_HOME}},
+      {"L", {WPAD_CLASSIC_BUTTON_FULL_L}}, {"R", {WPAD_CLASSIC_BUTTON_FULL_R}}, {"ZL", {WPAD_CLASSIC_BUTTON_ZL}},
+      {"ZR", {WPAD_CLASSIC_BUTTON_ZR}}}},
+    {"GameCube controller", WPAD_EXP_NONE,
+     {{"D-pad", {PAD_BUTTON_UP, PAD_BUTTON_DOWN, PAD_BUTTON_LEFT, PAD_BUTTON_RIGHT}},
+      {"control stick", STICK}, {"A", {PAD_BUTTON_A}}, {"B", {PAD_BUTTON_B}}, {"X", {PAD_BUTTON_X}},
+      {"Y", {PAD_BUTTON_Y}}, {"Start", {PAD_BUTTON_START}}, {"R", {PAD_TRIGGER_R}}, {"L", {PAD_TRIGGER_L}},
+      {"Z", {PAD_TRIGGER_Z}}}},
+    {"Nunchuk", WPAD_EXP_NUNCHUK,
+     {{"stick", STICK}, {"C", {WPAD_NUNCHUK_BUTTON_C}}, {"Z", {WPAD_NUNCHUK_BUTTON_Z}}}},
+};
+
+std::vector<std::string> split(const std::string& s, const std::string& by) {
+    std::vector<std::string> parts;
+    for (size_t at = 0;;) {
+        size_t next = s.find(by, at);
+        parts.push_back(s.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) return parts;
+        at = next + by.size();
+    }
+}
+
+std::string trimmed(const std::string& s) {
+    size_t first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
+    return first == std::string::npos ? "" : s.substr(first, last - first + 1);
+}
+
+// The README's table of the other controllers: its rows, each a cell a
+// column, each cell the names in it (a name's note in brackets left out).
+std::vector<std::vector<std::vector<std::string>>> readmeTable() {
+    std::ifstream readme(POINTCHIP_SOURCE_DIR "/README.md");
+    std::vector<std::vector<std::vector<std::string>>> rows;
+    bool in = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "| Wii Remote | Classic Controller, Wii U Pro | GameCube controller | Nunchuk |") {
+            in = true;
+            continue;
+        }
+        if (!in) continue;
+        if (line.empty() || line[0] != '|') break;
+        if (line.rfind("|---", 0) == 0) continue;
+        std::vector<std::string> cells = split(line, "|");
+        std::vector<std::vector<std::string>> row;
+        for (size_t c = 1; c + 1 < cells.size(); c++) {
+            std::vector<std::string> names;
+            for (const std::string& n : split(trimmed(cells[c]), ", ")) {
+                std::string name = trimmed(n.substr(0, n.find(" (")));
+                if (!name.empty()) names.push_back(name);
+            }
+            row.push_back(names);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// What the system reads of the first remote after one scan from nothing
+// held, in the remote's half, and whether the remote's own report, the
+// extension's half included, is in what it reads held.
+struct Read {
+    u32 held, down;
+    bool kept;
+};
+
+Read readAfterScan(int expansion, u32 remote, u16 pad) {
+    Outcome o = run([&] {
+        console::Model& m = model();
+        m.remoteHeld[0] = remote;
+        m.padButtons = pad;
+        if (expansion != WPAD_EXP_NONE) {
+            m.expansion.type = expansion;
+            // Each stick at rest.
+            if (expansion == WPAD_EXP_CLASSIC) m.expansion.classic.ljs = joystick_t{{64, 64}, {0, 0}, {32, 32}, {32, 32}};
+            else m.expansion.nunchuk.js = joystick_t{{0xE0, 0xE0}, {0x20, 0x20}, {0x80, 0x80}, {0x80, 0x80}};
+            m.expansionPresent = true;
+        }
+        __wrap_WPAD_Init();
+        __wrap_WPAD_ScanPads();
+        u32 held = __wrap_WPAD_ButtonsHeld(0);
+        return std::to_string(held & 0xFFFF) + " " + std::to_string(__wrap_WPAD_ButtonsDown(0) & 0xFFFF) + " " +
+               std::to_string((held & remote) == remote);
+    });
+    Read r = {};
+    unsigned kept = 0;
+    sscanf(o.result.c_str(), "%u %u %u", &r.held, &r.down, &kept);
+    r.kept = kept;
+    return r;
+}
+
+// Which remote button each button of the other controllers presses is the
+// README's table: each button it names, as its driver reports it, the
+// system reads as the remote's button in its row, held and newly pressed;
+// each button it leaves out as nothing. The remote's own are as its driver
+// reports them, and an extension's half of the report is what the extension
+// plugged in says, or nothing.
+TEST(Controllers, EachButtonPressesTheRemoteButtonTheReadmeTableNames) {
+    auto rows = readmeTable();
+    std::set<std::string> remoteRows, named[3];
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 4u);
+        ASSERT_EQ(row[0].size(), 1u);
+        ASSERT_EQ(REMOTE_BUTTONS.count(row[0][0]), 1u) << row[0][0];
+        remoteRows.insert(row[0][0]);
+        const std::vector<u32>& stands = REMOTE_BUTTONS.at(row[0][0]);
+        for (size_t i = 0; i < stands.size(); i++) {
+            SCOPED_TRACE("the remote's own " + row[0][0]);
+            Read r = readAfterScan(WPAD_EXP_NONE, stands[i], 0);
+            EXPECT_EQ(r.held, stands[i]);
+            EXPECT_EQ(r.down, stands[i]);
+        }
+        for (int c = 0; c < 3; c++) {
+            const Controller& controller = CONTROLLERS[c];
+            for (const std::string& name : row[c + 1]) {
+                SCOPED_TRACE(std::string(controller.name) + " " + name + " for " + row[0][0]);
+                named[c].insert(name);
+                ASSERT_EQ(controller.buttons.count(name), 1u) << "a name the test does not know";
+                const std::vector<u32>& buttons = controller.buttons.at(name);
+                if (buttons == STICK) continue;
+                ASSERT_EQ(buttons.size(), stands.size());
+                for (size_t i = 0; i < buttons.size(); i++) {
+                    bool gamecube = controller.expansion == WPAD_EXP_NONE;
+                    Read r = readAfterScan(controller.expansion, gamecube ? 0 : buttons[i], gamecube ? buttons[i] : 0);
+                    EXPECT_EQ(r.held, stands[i]);
+                    EXPECT_EQ(r.down, stands[i]);
+                    EXPECT_TRUE(r.kept);
+                }
+            }
+        }
+    }
+    // A row for each of the remote's buttons.
+    EXPECT_EQ(remoteRows.size(), REMOTE_BUTTONS.size()) << "the README's table of the other controllers";
+    for (int c = 0; c < 3; c++) {
+        const Controller& controller = CONTROLLERS[c];
+        for (const auto& [name, buttons] : controller.buttons) {
+            if (named[c].count(name)) continue;
+            SCOPED_TRACE(std::string(controller.name) + " " + name + ", which the table leaves out");
+            bool gamecube = controller.expansion == WPAD_EXP_NONE;
+            Read r = readAfterScan(controller.expansion, gamecube ? 0 : buttons[0], gamecube ? buttons[0] : 0);
+            EXPECT_EQ(r.held, 0u);
+            EXPECT_EQ(r.down, 0u);
+            EXPECT_TRUE(r.kept);
+        }
+    }
+
+    // An extension's half of the report is read by what is plugged in.
+    Read zOfAClassic = readAfterScan(WPAD_EXP_CLASSIC, WPAD_NUNCHUK_BUTTON_Z, 0);
+    EXPECT_EQ(zOfAClassic.held, (u32)WPAD_BUTTON_UP) << "the Nunchuk's Z bit from a Classic Controller is its up";
+    EXPECT_TRUE(zOfAClassic.kept);
+    Read nonePlugged = readAfterScan(WPAD_EXP_NONE, WPAD_CLASSIC_BUTTON_A | WPAD_CLASSIC_BUTTON_HOME, 0);
+    EXPECT_EQ(nonePlugged.held, 0u) << "an extension's half with none plugged in";
+    EXPECT_TRUE(nonePlugged.kept);
+    Read together = readAfterScan(WPAD_EXP_NONE, WPAD_BUTTON_2, PAD_BUTTON_X);
+    EXPECT_EQ(together.held, (u32)(WPAD_BUTTON_1 | WPAD_BUTTON_2)) << "the remote and a GameCube controller together";
+    EXPECT_EQ(together.down, (u32)(WPAD_BUTTON_1 | WPAD_BUTTON_2));
 }
 
 // The format start-up asks for before the remote is there is asked of the

@@ -1,7 +1,8 @@
 // The other controllers folded into the first remote's buttons
-// (platform/wii/fold.h), scan by scan: which button each stands for, the
-// sticks' marks, and the newly pressed and let go buttons of the fold when
-// two controllers press the same button.
+// (platform/wii/fold.h), scan by scan: the sticks' marks, and the newly
+// pressed and let go buttons of the fold when two controllers press the same
+// button. Which button each stands for is the README's table, read through
+// the bridge in wii_bridge_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,61 +50,6 @@ FoldInput gamecube(unsigned buttons, int x = 0, int y = 0, unsigned held = 0) {
     in.gamecubeX = x;
     in.gamecubeY = y;
     return in;
-}
-
-// Which remote button each controller's button stands for, one scan from
-// nothing held: held and newly pressed, in the remote's half.
-TEST(Fold, EachButtonStandsForItsRemoteButton) {
-    struct Case {
-        const char* what;
-        FoldInput in;
-        unsigned stands;
-    } cases[] = {
-        {"the remote's own A", remote(WPAD_BUTTON_A), WPAD_BUTTON_A},
-        {"the remote's own D-pad and HOME", remote(WPAD_BUTTON_UP | WPAD_BUTTON_LEFT | WPAD_BUTTON_HOME),
-         WPAD_BUTTON_UP | WPAD_BUTTON_LEFT | WPAD_BUTTON_HOME},
-        {"Classic D-pad up", classic(WPAD_CLASSIC_BUTTON_UP), WPAD_BUTTON_UP},
-        {"Classic D-pad down", classic(WPAD_CLASSIC_BUTTON_DOWN), WPAD_BUTTON_DOWN},
-        {"Classic D-pad left", classic(WPAD_CLASSIC_BUTTON_LEFT), WPAD_BUTTON_LEFT},
-        {"Classic D-pad right", classic(WPAD_CLASSIC_BUTTON_RIGHT), WPAD_BUTTON_RIGHT},
-        {"Classic a", classic(WPAD_CLASSIC_BUTTON_A), WPAD_BUTTON_A},
-        {"Classic b", classic(WPAD_CLASSIC_BUTTON_B), WPAD_BUTTON_B},
-        {"Classic x", classic(WPAD_CLASSIC_BUTTON_X), WPAD_BUTTON_1},
-        {"Classic y", classic(WPAD_CLASSIC_BUTTON_Y), WPAD_BUTTON_2},
-        {"Classic +", classic(WPAD_CLASSIC_BUTTON_PLUS), WPAD_BUTTON_PLUS},
-        {"Classic -", classic(WPAD_CLASSIC_BUTTON_MINUS), WPAD_BUTTON_MINUS},
-        {"Classic HOME", classic(WPAD_CLASSIC_BUTTON_HOME), WPAD_BUTTON_HOME},
-        {"Classic L, R, ZL, ZR: nothing", classic(WPAD_CLASSIC_BUTTON_FULL_L | WPAD_CLASSIC_BUTTON_FULL_R | WPAD_CLASSIC_BUTTON_ZL | WPAD_CLASSIC_BUTTON_ZR), 0},
-        {"Nunchuk C", nunchuk(WPAD_NUNCHUK_BUTTON_C), WPAD_BUTTON_1},
-        {"Nunchuk Z", nunchuk(WPAD_NUNCHUK_BUTTON_Z), WPAD_BUTTON_2},
-        // The extension's half means what the extension plugged in says.
-        {"the Nunchuk's Z bit from a Classic Controller is its up", classic(WPAD_NUNCHUK_BUTTON_Z), WPAD_BUTTON_UP},
-        {"an extension's half with none plugged in", remote(WPAD_CLASSIC_BUTTON_A | WPAD_CLASSIC_BUTTON_HOME), 0},
-        {"GameCube D-pad up", gamecube(PAD_BUTTON_UP), WPAD_BUTTON_UP},
-        {"GameCube D-pad down", gamecube(PAD_BUTTON_DOWN), WPAD_BUTTON_DOWN},
-        {"GameCube D-pad left", gamecube(PAD_BUTTON_LEFT), WPAD_BUTTON_LEFT},
-        {"GameCube D-pad right", gamecube(PAD_BUTTON_RIGHT), WPAD_BUTTON_RIGHT},
-        {"GameCube A", gamecube(PAD_BUTTON_A), WPAD_BUTTON_A},
-        {"GameCube B", gamecube(PAD_BUTTON_B), WPAD_BUTTON_B},
-        {"GameCube X", gamecube(PAD_BUTTON_X), WPAD_BUTTON_1},
-        {"GameCube Y", gamecube(PAD_BUTTON_Y), WPAD_BUTTON_2},
-        {"GameCube Start", gamecube(PAD_BUTTON_START), WPAD_BUTTON_HOME},
-        {"GameCube R", gamecube(PAD_TRIGGER_R), WPAD_BUTTON_PLUS},
-        {"GameCube L", gamecube(PAD_TRIGGER_L), WPAD_BUTTON_MINUS},
-        {"GameCube Z: nothing", gamecube(PAD_TRIGGER_Z), 0},
-        {"the remote and a GameCube controller together", gamecube(PAD_BUTTON_X, 0, 0, WPAD_BUTTON_2),
-         WPAD_BUTTON_1 | WPAD_BUTTON_2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Fold fold = {};
-        foldScan(fold, c.in);
-        EXPECT_EQ(fold.held & REMOTE_BUTTONS, c.stands);
-        EXPECT_EQ(fold.down & REMOTE_BUTTONS, c.stands);
-        EXPECT_EQ(fold.up, 0u);
-        // The remote's own report, the extension's half included, is kept.
-        EXPECT_EQ(fold.held & c.in.remote, c.in.remote);
-    }
 }
 
 // A stick counts as a direction from 7/10 of its reach on, and lets go only
