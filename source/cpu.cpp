@@ -79,48 +79,29 @@ static void execSystem(u32 op) {
     }
 }
 
-// Group 8: register arithmetic. The result is computed from the old VX and
-// VY and stored in VX first; the flag goes to VF last, so that VF as an
-// operand is the value the program left there, and as the target ends up
-// holding the flag.
+// Group 8: register arithmetic. The result and, for 8XY4 to 8XYE, the flag
+// are worked out from the old VX and VY; then the result is stored in VX and
+// the flag in VF after it, so that VF as an operand is the value the program
+// left there, and as the target ends up holding the flag.
 static void execArithmetic(u32 op) {
-    u8& vx = V[X(op)];
     u8 x = V[X(op)];
     u8 y = V[Y(op)];
-    u8 flag;
+    u8 result;
+    u8 flag = 0;
     switch (N(op)) {
-    case 0x0: vx = y; break;
-    case 0x1: vx = x | y; break;
-    case 0x2: vx = x & y; break;
-    case 0x3: vx = x ^ y; break;
-    case 0x4:
-        flag = x + y > 255;
-        vx = x + y;
-        V[15] = flag;
-        break;
-    case 0x5:
-        flag = x >= y;
-        vx = x - y;
-        V[15] = flag;
-        break;
-    case 0x6:
-        flag = x & 1;
-        vx = x >> 1;
-        V[15] = flag;
-        break;
-    case 0x7:
-        flag = y >= x;
-        vx = y - x;
-        V[15] = flag;
-        break;
-    case 0xE:
-        flag = x >> 7;
-        vx = x << 1;
-        V[15] = flag;
-        break;
-    default:
-        return;  // 8XY8 to 8XYD and 8XYF are not recognised
+    case 0x0: result = y; break;
+    case 0x1: result = x | y; break;
+    case 0x2: result = x & y; break;
+    case 0x3: result = x ^ y; break;
+    case 0x4: result = x + y; flag = x + y > 255; break;
+    case 0x5: result = x - y; flag = x >= y; break;
+    case 0x6: result = x >> 1; flag = x & 1; break;
+    case 0x7: result = y - x; flag = y >= x; break;
+    case 0xE: result = x << 1; flag = x >> 7; break;
+    default: return;  // 8XY8 to 8XYD and 8XYF are not recognised
     }
+    V[X(op)] = result;
+    if (N(op) >= 0x4) V[15] = flag;
     advance();
 }
 
