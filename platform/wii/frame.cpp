@@ -178,13 +178,14 @@ Shape& add(Kind kind) {
 }
 
 // A shape given by a box (or, for a line, its two ends) and a colour.
-void addBox(Kind kind, f32 x, f32 y, f32 w, f32 h, u32 color) {
+Shape& addBox(Kind kind, f32 x, f32 y, f32 w, f32 h, u32 color) {
     Shape& s = add(kind);
     s.x = x;
     s.y = y;
     s.w = w;
     s.h = h;
     s.color = color;
+    return s;
 }
 
 }  // namespace
@@ -215,12 +216,7 @@ void frameRectangle(f32 x, f32 y, f32 w, f32 h, u32 color) {
     // numbers, and so are theirs.
     if ((color & 0xFF) == 0xFF && whole(x) && whole(y) && whole(w) && whole(h)) {
         // The shape first: a full frame is drawn and emptied, its rows too.
-        Shape& s = add(ROW);
-        s.x = x;
-        s.y = y;
-        s.w = w;
-        s.h = h;
-        s.color = color;
+        Shape& s = addBox(ROW, x, y, w, h, color);
         if (rowCount < ROWS) {
             s.at = rowCount++;
             s.count = 1;
