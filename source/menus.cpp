@@ -45,6 +45,20 @@ static const char* selectedName() {
     return shownName;
 }
 
+// The start of a menu's frame: the text wiped, the title printed, the
+// remote polled and the cursor moved by Up and Down, within lines 0 to
+// `last`. The buttons newly pressed at the poll.
+static u32 startMenuFrame(const char* title, int& menuSel, int last) {
+    startTextFrame();
+    printf("%s", title);
+    WPAD_ScanPads();
+    u32 down = WPAD_ButtonsDown(WPAD_CHAN_0);
+    if ((down & WPAD_BUTTON_UP) && menuSel > 0) menuSel -= 1;
+    if (down & WPAD_BUTTON_DOWN) menuSel += 1;
+    if (menuSel > last) menuSel = last;
+    return down;
+}
+
 static void printLine(int line, int menuSel, const char* text) {
     printf(line == menuSel ? "\n -> %s" : "\n    %s", text);
 }
@@ -52,14 +66,8 @@ static void printLine(int line, int menuSel, const char* text) {
 void mainMenu() {
     int menuSel = 0;
     while (scrNum == SCREEN_MENU) {
-        startTextFrame();
-        printf("\n\n\n       -- Menu --");
-        WPAD_ScanPads();
-        u32 down = WPAD_ButtonsDown(WPAD_CHAN_0);
+        u32 down = startMenuFrame("\n\n\n       -- Menu --", menuSel, 4);
         if (down & WPAD_BUTTON_HOME) scrNum = SCREEN_GAME;
-        if ((down & WPAD_BUTTON_UP) && menuSel > 0) menuSel -= 1;
-        if (down & WPAD_BUTTON_DOWN) menuSel += 1;
-        if (menuSel > 4) menuSel = 4;
 
         for (int line = 0; line <= 4; line++) {
             bool selected = line == menuSel;
@@ -108,13 +116,7 @@ void keyMapMenu() {
                             &KEYMAP_1,  &KEYMAP_2,    &KEYMAP_PLUS, &KEYMAP_MINUS};
     int menuSel = 0;
     while (scrNum == SCREEN_KEYMAP) {
-        startTextFrame();
-        printf("\n\n\n      -- Map Buttons --");
-        WPAD_ScanPads();
-        u32 down = WPAD_ButtonsDown(WPAD_CHAN_0);
-        if ((down & WPAD_BUTTON_UP) && menuSel > 0) menuSel -= 1;
-        if (down & WPAD_BUTTON_DOWN) menuSel += 1;
-        if (menuSel > 8) menuSel = 8;
+        u32 down = startMenuFrame("\n\n\n      -- Map Buttons --", menuSel, 8);
 
         for (int line = 0; line <= 8; line++) {
             bool selected = line == menuSel;
