@@ -35,7 +35,6 @@ extern "C" s32 __wrap_WPAD_Init(void);
 extern "C" s32 __wrap_WPAD_ScanPads(void);
 extern "C" u32 __wrap_WPAD_ButtonsHeld(int chan);
 extern "C" u32 __wrap_WPAD_ButtonsDown(int chan);
-extern "C" u32 __wrap_WPAD_ButtonsUp(int chan);
 extern "C" s32 __wrap_WPAD_SetDataFormat(s32 chan, s32 fmt);
 
 namespace {
@@ -445,11 +444,9 @@ TEST(Controllers, TheirButtonsAreTheFirstRemotes) {
         model().padButtons = PAD_BUTTON_A;
         __wrap_WPAD_Init();
         __wrap_WPAD_ScanPads();
-        return std::to_string(__wrap_WPAD_ButtonsHeld(1)) + " " + std::to_string(__wrap_WPAD_ButtonsDown(1)) + " " +
-               std::to_string(__wrap_WPAD_ButtonsUp(1));
+        return std::to_string(__wrap_WPAD_ButtonsHeld(1)) + " " + std::to_string(__wrap_WPAD_ButtonsDown(1));
     });
-    EXPECT_EQ(other.result, std::to_string(WPAD_BUTTON_B) + " " + std::to_string(0x10000001u) + " " +
-                                std::to_string(0x20000001u));
+    EXPECT_EQ(other.result, std::to_string(WPAD_BUTTON_B) + " " + std::to_string(0x10000001u));
 }
 
 // A controller's buttons by the names printed on it, as its driver reports

@@ -1,8 +1,8 @@
 // The other controllers folded into the first remote's buttons
 // (platform/wii/fold.h), scan by scan: the sticks' marks, and the newly
-// pressed and let go buttons of the fold when two controllers press the same
-// button. Which button each stands for is the README's table, read through
-// the bridge in wii_bridge_test.cpp.
+// pressed buttons of the fold when two controllers press the same button.
+// Which button each stands for is the README's table, read through the
+// bridge in wii_bridge_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,47 +94,47 @@ TEST(Fold, SticksCountWellPastHalfway) {
     }
 }
 
-// Newly pressed and let go are those of the fold: a button pressed on two
-// controllers is pressed once, and let go once the last lets it go; a
-// button held on without change is not pressed again.
+// Newly pressed is the fold's: a button pressed on two controllers is
+// pressed once, and held until the last lets it go; a button held on
+// without change is not pressed again.
 TEST(Fold, PressesAreTheFoldsOwn) {
     struct Step {
         FoldInput in;
-        unsigned held, down, up;
+        unsigned held, down;
     };
     struct Case {
         const char* what;
         std::vector<Step> steps;
     } cases[] = {
         {"the remote alone: pressed, held, let go",
-         {{remote(WPAD_BUTTON_A), WPAD_BUTTON_A, WPAD_BUTTON_A, 0},
-          {remote(WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
-          {remote(0), 0, 0, WPAD_BUTTON_A}}},
+         {{remote(WPAD_BUTTON_A), WPAD_BUTTON_A, WPAD_BUTTON_A},
+          {remote(WPAD_BUTTON_A), WPAD_BUTTON_A, 0},
+          {remote(0), 0, 0}}},
         {"the remote, then a GameCube controller, on the same button",
-         {{remote(WPAD_BUTTON_A), WPAD_BUTTON_A, WPAD_BUTTON_A, 0},
-          {gamecube(PAD_BUTTON_A, 0, 0, WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
-          {gamecube(PAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
-          {gamecube(0), 0, 0, WPAD_BUTTON_A}}},
+         {{remote(WPAD_BUTTON_A), WPAD_BUTTON_A, WPAD_BUTTON_A},
+          {gamecube(PAD_BUTTON_A, 0, 0, WPAD_BUTTON_A), WPAD_BUTTON_A, 0},
+          {gamecube(PAD_BUTTON_A), WPAD_BUTTON_A, 0},
+          {gamecube(0), 0, 0}}},
         {"a GameCube controller pressing and letting go of a button the remote holds",
-         {{remote(WPAD_BUTTON_A), WPAD_BUTTON_A, WPAD_BUTTON_A, 0},
-          {gamecube(PAD_BUTTON_A, 0, 0, WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
-          {gamecube(0, 0, 0, WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
-          {remote(WPAD_BUTTON_A), WPAD_BUTTON_A, 0, 0},
-          {remote(0), 0, 0, WPAD_BUTTON_A}}},
+         {{remote(WPAD_BUTTON_A), WPAD_BUTTON_A, WPAD_BUTTON_A},
+          {gamecube(PAD_BUTTON_A, 0, 0, WPAD_BUTTON_A), WPAD_BUTTON_A, 0},
+          {gamecube(0, 0, 0, WPAD_BUTTON_A), WPAD_BUTTON_A, 0},
+          {remote(WPAD_BUTTON_A), WPAD_BUTTON_A, 0},
+          {remote(0), 0, 0}}},
         {"both at the same scan: one press",
-         {{classic(WPAD_BUTTON_HOME | WPAD_CLASSIC_BUTTON_HOME), WPAD_BUTTON_HOME, WPAD_BUTTON_HOME, 0},
-          {classic(0), 0, 0, WPAD_BUTTON_HOME}}},
+         {{classic(WPAD_BUTTON_HOME | WPAD_CLASSIC_BUTTON_HOME), WPAD_BUTTON_HOME, WPAD_BUTTON_HOME},
+          {classic(0), 0, 0}}},
         {"the stick and the D-pad for the same direction",
-         {{gamecube(PAD_BUTTON_DOWN), WPAD_BUTTON_DOWN, WPAD_BUTTON_DOWN, 0},
-          {gamecube(PAD_BUTTON_DOWN, 0, -100), WPAD_BUTTON_DOWN, 0, 0},
-          {gamecube(0, 0, -100), WPAD_BUTTON_DOWN, 0, 0},
-          {gamecube(0, 0, -60), WPAD_BUTTON_DOWN, 0, 0},
-          {gamecube(0, 0, -40), 0, 0, WPAD_BUTTON_DOWN},
-          {gamecube(0, 0, -100), WPAD_BUTTON_DOWN, WPAD_BUTTON_DOWN, 0}}},
+         {{gamecube(PAD_BUTTON_DOWN), WPAD_BUTTON_DOWN, WPAD_BUTTON_DOWN},
+          {gamecube(PAD_BUTTON_DOWN, 0, -100), WPAD_BUTTON_DOWN, 0},
+          {gamecube(0, 0, -100), WPAD_BUTTON_DOWN, 0},
+          {gamecube(0, 0, -60), WPAD_BUTTON_DOWN, 0},
+          {gamecube(0, 0, -40), 0, 0},
+          {gamecube(0, 0, -100), WPAD_BUTTON_DOWN, WPAD_BUTTON_DOWN}}},
         {"a second controller's press after the first let go is a new press",
-         {{nunchuk(WPAD_NUNCHUK_BUTTON_C), WPAD_BUTTON_1, WPAD_BUTTON_1, 0},
-          {nunchuk(0), 0, 0, WPAD_BUTTON_1},
-          {nunchuk(WPAD_BUTTON_1), WPAD_BUTTON_1, WPAD_BUTTON_1, 0}}},
+         {{nunchuk(WPAD_NUNCHUK_BUTTON_C), WPAD_BUTTON_1, WPAD_BUTTON_1},
+          {nunchuk(0), 0, 0},
+          {nunchuk(WPAD_BUTTON_1), WPAD_BUTTON_1, WPAD_BUTTON_1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,7 +144,6 @@ TEST(Fold, PressesAreTheFoldsOwn) {
             foldScan(fold, s.in);
             EXPECT_EQ(fold.held & REMOTE_BUTTONS, s.held) << "scan " << i;
             EXPECT_EQ(fold.down & REMOTE_BUTTONS, s.down) << "scan " << i;
-            EXPECT_EQ(fold.up & REMOTE_BUTTONS, s.up) << "scan " << i;
         }
     }
 }

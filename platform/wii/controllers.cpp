@@ -6,8 +6,8 @@
 // the remote's buttons (fold.cpp has which stands for which). The remote
 // alone reports what it always did; the pointer stays the remote's. Each
 // scan of the remote's driver scans the GameCube controllers' too, and the
-// newly pressed and let go buttons are those of the folded buttons from one
-// scan to the next.
+// newly pressed buttons are those of the folded buttons from one scan to the
+// next.
 #include <gccore.h>
 #include <wiiuse/wpad.h>
 
@@ -19,12 +19,10 @@ s32 __real_WPAD_Init(void);
 s32 __real_WPAD_ScanPads(void);
 u32 __real_WPAD_ButtonsHeld(int chan);
 u32 __real_WPAD_ButtonsDown(int chan);
-u32 __real_WPAD_ButtonsUp(int chan);
 s32 __wrap_WPAD_Init(void);
 s32 __wrap_WPAD_ScanPads(void);
 u32 __wrap_WPAD_ButtonsHeld(int chan);
 u32 __wrap_WPAD_ButtonsDown(int chan);
-u32 __wrap_WPAD_ButtonsUp(int chan);
 }
 
 // An extension's record gives its kind as the driver's EXP_ values.
@@ -83,8 +81,4 @@ u32 __wrap_WPAD_ButtonsHeld(int chan) {
 
 u32 __wrap_WPAD_ButtonsDown(int chan) {
     return chan == WPAD_CHAN_0 ? fold.down : __real_WPAD_ButtonsDown(chan);
-}
-
-u32 __wrap_WPAD_ButtonsUp(int chan) {
-    return chan == WPAD_CHAN_0 ? fold.up : __real_WPAD_ButtonsUp(chan);
 }

@@ -72,6 +72,5 @@ void foldScan(Fold& fold, const FoldInput& in) {
 
     unsigned held = in.remote | extra;
     fold.down = held & ~fold.held;
-    fold.up = fold.held & ~held;
     fold.held = held;
 }

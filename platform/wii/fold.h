@@ -49,7 +49,7 @@ struct FoldInput {
 // The remote's buttons with the others folded in, after the last scan; and
 // what the sticks hold, which the next scan's judgement starts from.
 struct Fold {
-    unsigned held, down, up;
+    unsigned held, down;
     FoldExpansion expansion;
     unsigned stickHolds, gamecubeStickHolds;
 };
@@ -58,7 +58,7 @@ struct Fold {
 // stand for are held together, and a button is newly pressed when none of
 // them held it at the scan before and one does now (so two controllers
 // pressing it give one press, and one letting go while another holds it
-// lets nothing go).
+// keeps it held).
 void foldScan(Fold& fold, const FoldInput& in);
 
 #endif

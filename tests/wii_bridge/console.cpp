@@ -159,10 +159,6 @@ u32 __real_WPAD_ButtonsDown(int chan) {
     return 0x10000000u | (u32)chan;
 }
 
-u32 __real_WPAD_ButtonsUp(int chan) {
-    return 0x20000000u | (u32)chan;
-}
-
 WPADData* WPAD_Data(int chan) {
     static WPADData data[4];
     data[chan & 3] = {};

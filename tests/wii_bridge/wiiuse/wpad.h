@@ -72,7 +72,6 @@ extern "C" {
 typedef void (*WPADShutdownCallback)(s32 chan);
 void WPAD_SetPowerButtonCallback(WPADShutdownCallback cb);
 void WPAD_Shutdown(void);
-u32 WPAD_ButtonsUp(int chan);
 WPADData* WPAD_Data(int chan);
 s32 WPAD_Probe(s32 chan, u32* type);
 }
