@@ -19,7 +19,8 @@ u32 fetchOpcode() {
     return MEM[pCounter % MEM_SIZE] * 256u + MEM[(pCounter + 1) % MEM_SIZE];
 }
 
-void timerStep() {
+// The timer step: both timers count down once.
+static void timerStep() {
     if (delayTimer != 0) delayTimer -= 1;
     if (soundTimer != 0) soundTimer -= 1;
 }
@@ -51,7 +52,7 @@ static void execSystem(u32 op) {
         break;
     case 0xEE:
         // Returning with an empty stack changes nothing: the machine stays here.
-        if (stackPtr == 0 || stackPtr > STACK_SIZE) return;
+        if (stackPtr == 0) return;
         stackPtr -= 1;
         pCounter = stack[stackPtr] + 2;
         break;

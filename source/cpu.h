@@ -8,7 +8,5 @@
 u32 fetchOpcode();
 // The instruction step: executes one word, then the timer step.
 void cpuExecute(u32 opcode);
-// Both timers count down once.
-void timerStep();
 
 #endif
