@@ -1,6 +1,5 @@
 #include "library.h"
 
-#include <stdio.h>
 #include <string.h>
 #include <sys/dir.h>
 
@@ -23,7 +22,7 @@ void scanFolder(const char* path, char list[MAX_GAMES][NAME_SIZE], int* count) {
         // A name that does not fit a slot would name no file: skip it.
         if (strlen(filename) > NAME_SIZE - 1) continue;
         if (*count >= MAX_GAMES) continue;
-        snprintf(list[*count], NAME_SIZE, "%.*s", NAME_SIZE - 1, filename);
+        strcpy(list[*count], filename);
         *count += 1;
     }
     dirclose(dir);
