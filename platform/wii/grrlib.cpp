@@ -76,9 +76,6 @@ void GRRLIB_Printf(f32 xpos, f32 ypos, u8 data[], u32 color, f32 zoom, const cha
     va_start(args, text);
     vsnprintf(buffer, sizeof buffer, text, args);
     va_end(args);
-    // The strip has glyphs for codes 0 to 127 only; others draw nothing.
-    for (char* c = buffer; *c; c++)
-        if ((unsigned char)*c > 127) *c = ' ';
     frameText(xpos, ypos, font, rgba(color), zoom, buffer);
 }
 
