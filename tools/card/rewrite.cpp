@@ -103,95 +103,126 @@ bool recover(Store& store, const std::string& folder, std::string& said, std::st
     return true;
 }
 
-bool rewriteFolder(Store& store, const FolderPlan& plan, bool& written, std::string& error) {
-    written = false;
-    const std::string& folder = plan.folder;
-    const std::string made = newFolderOf(folder), old = oldFolderOf(folder);
-    auto undo = [&] {
-        std::string ignored;
-        store.remove(made, ignored);
-        return false;
-    };
-    auto stopped = [&](const std::string& before) {
-        if (!stopSignal()) return false;
-        error = std::string("stopped by ") + stopSignalName() + " before " + before;
-        return true;
-    };
-    if (!change([&] { return store.makeFolder(made, error); })) return false;
+namespace {
+
+// Removes what this run made beside the folder; false, for the failure
+// that called for it.
+bool undo(Store& store, const std::string& made) {
+    std::string ignored;
+    store.remove(made, ignored);
+    return false;
+}
+
+// Whether a stop signal came; `error` then says so, and what it came before.
+bool stopped(const std::string& before, std::string& error) {
+    if (!stopSignal()) return false;
+    error = std::string("stopped by ") + stopSignalName() + " before " + before;
+    return true;
+}
+
+// The entries of the folder written anew made in `made`, in their order,
+// and flushed to the card.
+bool writeBeside(Store& store, const FolderPlan& plan, const std::string& made, std::string& error) {
     for (const Planned& p : plan.entries) {
         std::string to = made + "/" + p.name;
         bool ok = change([&] {
-            return p.program ? store.write(to, p.program->bytes, error) : store.copy(folder + "/" + p.from, to, error);
+            return p.program ? store.write(to, p.program->bytes, error) : store.copy(plan.folder + "/" + p.from, to, error);
         });
-        if (!ok || stopped("it was written whole")) return undo();
+        if (!ok || stopped("it was written whole", error)) return false;
     }
-    if (!store.sync(error)) return undo();
+    return store.sync(error);
+}
 
-    // What it replaces is what was read: a change made meanwhile (by hand or
-    // by another program) is not lost.
+// Whether the folder holds what was read of it: a change made meanwhile
+// (by hand or by another program) is not lost.
+bool unchangedSinceRead(Store& store, const FolderPlan& plan, std::string& error) {
+    if (!plan.exists) return true;
     std::vector<Entry> now;
-    if (plan.exists) {
-        if (!store.list(folder, now, error)) return undo();
-        std::string what = changeIn(folder, plan.found, now, store.fatOrder());
-        if (!what.empty()) {
-            error = folder + "/ changed while this run wrote it anew (" + what +
-                    "), so it is not replaced: run this again";
-            return undo();
-        }
-    }
-    // Nothing counts before it is read back, whatever the commands said.
-    std::string differs;
-    if (!checkWritten(store, plan, made, differs, error)) return undo();
-    if (!differs.empty()) {
-        error = "the folder written anew is not what was to be written (" + differs + "): " + made +
-                "/ is removed again";
-        return undo();
-    }
-    if (stopped("it replaced " + folder + "/")) return undo();
+    if (!store.list(plan.folder, now, error)) return false;
+    std::string what = changeIn(plan.folder, plan.found, now, store.fatOrder());
+    if (what.empty()) return true;
+    error = plan.folder + "/ changed while this run wrote it anew (" + what + "), so it is not replaced: run this again";
+    return false;
+}
 
+// Whether `made` holds what was to be written, read back: nothing counts
+// before that, whatever the commands said.
+bool writtenAsPlanned(Store& store, const FolderPlan& plan, const std::string& made, std::string& error) {
+    std::string differs;
+    if (!checkWritten(store, plan, made, differs, error)) return false;
+    if (differs.empty()) return true;
+    error = "the folder written anew is not what was to be written (" + differs + "): " + made + "/ is removed again";
+    return false;
+}
+
+// `made` in the place of the folder it replaces: the two swapped in one
+// step where the card can, else by two renames. `replaced` tells where the
+// folder replaced is then. False where the folder is still the old one.
+bool putInPlace(Store& store, const FolderPlan& plan, const std::string& made, std::string& replaced,
+                std::string& error) {
+    const std::string& folder = plan.folder;
+    bool unsupported = false;
+    std::string swapError;
+    if (change([&] { return store.exchange(made, folder, unsupported, swapError); })) {
+        // The old folder now has the new one's name.
+        replaced = made;
+        return true;
+    }
+    if (!unsupported) {
+        error = swapError;
+        return false;
+    }
+    const std::string old = oldFolderOf(folder);
+    if (!change([&] { return store.rename(folder, old, error); })) return false;
+    if (!change([&] { return store.rename(made, folder, error); })) {
+        std::string ignored;
+        store.rename(old, folder, ignored);
+        return false;
+    }
+    replaced = old;
+    return true;
+}
+
+// The folder replaced goes, unless something changed in it since it was
+// read: then it is kept, under a name no run removes, for the user to look
+// into.
+bool removeReplaced(Store& store, const FolderPlan& plan, const std::string& replaced, std::string& error) {
+    const std::string& folder = plan.folder;
+    std::vector<Entry> now;
+    if (!store.list(replaced, now, error)) return false;
+    std::string what = changeIn(folder, plan.found, now, store.fatOrder());
+    if (what.empty()) return change([&] { return store.remove(replaced, error); }) && store.sync(error);
+    std::string kept = keptFolderOf(folder);
+    for (int n = 2; store.hasFolder(kept) || !store.notAFolder(kept).empty(); n++)
+        kept = keptFolderOf(folder) + "-" + std::to_string(n);
+    std::string renamed;
+    bool moved = change([&] { return store.rename(replaced, kept, renamed); });
+    error = "the folder " + folder + "/ replaced changed after it was read (" + what + "), so it is kept, as " +
+            (moved ? kept : replaced) + "/: move what you want of it into " + folder + "/, then remove it";
+    return false;
+}
+
+}  // namespace
+
+bool rewriteFolder(Store& store, const FolderPlan& plan, bool& written, std::string& error) {
+    written = false;
+    const std::string& folder = plan.folder;
+    const std::string made = newFolderOf(folder);
+    if (!change([&] { return store.makeFolder(made, error); })) return false;
+    if (!writeBeside(store, plan, made, error) || !unchangedSinceRead(store, plan, error) ||
+        !writtenAsPlanned(store, plan, made, error) || stopped("it replaced " + folder + "/", error))
+        return undo(store, made);
     if (!plan.exists) {
-        if (!change([&] { return store.rename(made, folder, error); })) return undo();
+        if (!change([&] { return store.rename(made, folder, error); })) return undo(store, made);
         written = true;
         return store.sync(error);
     }
     // Once the new folder has taken the old one's place, the run goes to its
     // end, signal or not.
-    bool unsupported = false;
-    std::string swapError, replaced;
-    if (change([&] { return store.exchange(made, folder, unsupported, swapError); })) {
-        // The old folder now has the new one's name.
-        written = true;
-        replaced = made;
-    } else if (!unsupported) {
-        error = swapError;
-        return undo();
-    } else {
-        if (!change([&] { return store.rename(folder, old, error); })) return undo();
-        if (!change([&] { return store.rename(made, folder, error); })) {
-            std::string ignored;
-            store.rename(old, folder, ignored);
-            return undo();
-        }
-        written = true;
-        replaced = old;
-    }
-    if (!store.sync(error)) return false;
-    // The folder replaced goes, unless something changed in it since it was
-    // read: then it is kept, under a name no run removes, for the user to
-    // look into.
-    if (!store.list(replaced, now, error)) return false;
-    std::string what = changeIn(folder, plan.found, now, store.fatOrder());
-    if (!what.empty()) {
-        std::string kept = keptFolderOf(folder);
-        for (int n = 2; store.hasFolder(kept) || !store.notAFolder(kept).empty(); n++)
-            kept = keptFolderOf(folder) + "-" + std::to_string(n);
-        std::string renamed;
-        bool moved = change([&] { return store.rename(replaced, kept, renamed); });
-        error = "the folder " + folder + "/ replaced changed after it was read (" + what + "), so it is kept, as " +
-                (moved ? kept : replaced) + "/: move what you want of it into " + folder + "/, then remove it";
-        return false;
-    }
-    return change([&] { return store.remove(replaced, error); }) && store.sync(error);
+    std::string replaced;
+    if (!putInPlace(store, plan, made, replaced, error)) return undo(store, made);
+    written = true;
+    return store.sync(error) && removeReplaced(store, plan, replaced, error);
 }
 
 }  // namespace card
