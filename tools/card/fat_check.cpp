@@ -9,8 +9,6 @@
 namespace card {
 namespace {
 
-// A folder holds at most 65536 entries of 32 bytes.
-const uint64_t FOLDER_BYTES = 2 << 20;
 const int DEEPEST = 64;
 
 // A FAT entry's value in hexadecimal, all its digits.
@@ -21,8 +19,6 @@ std::string hex(uint32_t value, int bits) {
 }
 
 std::string clusters(uint64_t n) { return std::to_string(n) + (n == 1 ? " cluster" : " clusters"); }
-
-uint32_t get32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 
 struct Walker {
     Walker(FatReader& fat, const Relied& relied, FatChains& chains) : fat(fat), relied(relied), chains(chains) {}
@@ -94,7 +90,7 @@ struct Walker {
     void folder(uint32_t first, const std::string& path, int depth) {
         const std::string what = path.empty() ? std::string("the root folder") : quotedName(path);
         if (first != 0 || v.bits == 32) {
-            uint64_t most = std::max<uint64_t>(1, FOLDER_BYTES / v.clusterBytes()), length;
+            uint64_t most = std::max<uint64_t>(1, FAT_FOLDER_BYTES / v.clusterBytes()), length;
             uint32_t last;
             if (!chain(first ? first : (uint32_t)v.rootCluster, what, most, length, last)) return;
             if (length > most) {
@@ -145,34 +141,46 @@ std::string walkChains(FatReader& fat, const Relied& relied, FatChains& chains) 
     return "";
 }
 
-std::string fatDamage(FatReader& fat, const Relied& relied, FatChains& chains) {
+namespace {
+
+// The count of an FSInfo sector that does not know it (or of none).
+const uint32_t UNCOUNTED = 0xFFFFFFFF;
+
+// Why the FAT's first entry is not as FAT keeps it, or "".
+std::string firstEntryFault(FatReader& fat) {
     const FatVolume& v = fat.volume();
     std::string why;
     uint32_t first;
     if (!fat.entry(0, first, why)) return why;
     uint32_t ones = v.bits == 32 ? 0x0FFFFF00 : v.bits == 16 ? 0xFF00 : 0xF00;
-    if ((first & ones) != ones)
-        return "its FAT's first entry (entry 0) is " + hex(first, v.bits) +
-               ", where FAT keeps ones before the media byte (as " + hex(ones | 0xF8, v.bits) +
-               "; fsck.fat repairs it given -F 1 where both copies of the FAT have it so)";
-    uint32_t counted = 0xFFFFFFFF;  // the free clusters the FSInfo sector counts
-    if (v.infoSector) {
-        std::vector<unsigned char> info(v.sectorBytes);
-        if (v.infoSector >= v.reservedSectors)
-            return "its boot sector puts its FSInfo sector (sector " + std::to_string(v.infoSector) +
-                   ") past its reserved sectors, into its FAT";
-        if (!fat.bytesAt((uint64_t)v.infoSector * v.sectorBytes, info.data(), info.size()))
-            return "its FSInfo sector cannot be read";
-        if (get32(&info[0]) != 0x41615252 || get32(&info[484]) != 0x61417272 || get32(&info[508]) != 0xAA550000)
-            return "its FSInfo sector (sector " + std::to_string(v.infoSector) +
-                   ") has lost its marks (as a write cut off leaves it)";
-        counted = get32(&info[488]);
-    }
-    std::string damage = walkChains(fat, relied, chains);
-    if (!damage.empty()) return damage;
-    uint64_t free = 0;
-    std::string crossing;
-    bool read = fat.scan([&](uint32_t c, uint32_t value) {
+    if ((first & ones) == ones) return "";
+    return "its FAT's first entry (entry 0) is " + hex(first, v.bits) + ", where FAT keeps ones before the media byte (as " +
+           hex(ones | 0xF8, v.bits) + "; fsck.fat repairs it given -F 1 where both copies of the FAT have it so)";
+}
+
+// Why the FSInfo sector is not to be relied on, or ""; `counted`: the free
+// clusters it counts (UNCOUNTED where there is none).
+std::string infoFault(FatReader& fat, uint32_t& counted) {
+    const FatVolume& v = fat.volume();
+    counted = UNCOUNTED;
+    if (!v.infoSector) return "";
+    if (v.infoSector >= v.reservedSectors)
+        return "its boot sector puts its FSInfo sector (sector " + std::to_string(v.infoSector) +
+               ") past its reserved sectors, into its FAT";
+    FatInfo info;
+    if (!fat.readInfo(info)) return "its FSInfo sector cannot be read";
+    if (!info.marked)
+        return "its FSInfo sector (sector " + std::to_string(v.infoSector) + ") has lost its marks (as a write cut off leaves it)";
+    counted = info.freeCount;
+    return "";
+}
+
+// The FAT read once: its free clusters, and the first chain that leads into
+// one walked from elsewhere (`crossing`, "" where none does).
+bool scanFat(FatReader& fat, const FatChains& chains, uint64_t& free, std::string& crossing, std::string& error) {
+    const FatVolume& v = fat.volume();
+    free = 0;
+    return fat.scan([&](uint32_t c, uint32_t value) {
         if (value == 0) {
             free++;
         } else if (crossing.empty() && v.isCluster(value)) {
@@ -182,12 +190,24 @@ std::string fatDamage(FatReader& fat, const Relied& relied, FatChains& chains) {
                            std::to_string(c) + " leads to its cluster " + std::to_string(value);
         }
         return true;
-    }, why);
-    if (!read) return why;
+    }, error);
+}
+
+}  // namespace
+
+std::string fatDamage(FatReader& fat, const Relied& relied, FatChains& chains) {
+    uint32_t counted = UNCOUNTED;
+    std::string damage = firstEntryFault(fat);
+    if (damage.empty()) damage = infoFault(fat, counted);
+    if (damage.empty()) damage = walkChains(fat, relied, chains);
+    if (!damage.empty()) return damage;
+    uint64_t free = 0;
+    std::string crossing, why;
+    if (!scanFat(fat, chains, free, crossing, why)) return why;
     if (fat.copiesDiffer() >= 0)
         return "the copies of its FAT differ (from sector " + std::to_string(fat.copiesDiffer()) + " of the FAT on)";
     if (!crossing.empty()) return crossing;
-    if (counted != 0xFFFFFFFF && counted != free)
+    if (counted != UNCOUNTED && counted != free)
         return "its FSInfo sector counts " + std::to_string(counted) + " free clusters, and its FAT has " +
                std::to_string(free);
     return "";

@@ -83,35 +83,45 @@ const size_t SCAN_BYTES = 256 << 10;
 // the console's FAT driver would not read as it is.
 const char* FORMAT_AGAIN = " (copy what it holds elsewhere first; an image FILE that does not exist is made FAT32)";
 
-}  // namespace
+const char* NOT_FAT =
+    ". It is not a FAT image (give an image of one FAT file system, or a FILE that does not exist to have one made)";
 
-std::string readBootSector(const unsigned char* b, uint64_t imageBytes, FatVolume& v) {
-    v = FatVolume();
-    if (imageBytes < 512) return "it is " + std::to_string(imageBytes) + " bytes long, shorter than a boot sector";
-    const std::string notFat =
-        ". It is not a FAT image (give an image of one FAT file system, or a FILE that does not exist to have one made)";
-    if (b[510] != 0x55 || b[511] != 0xAA) return "its first sector is no boot sector (it does not end in 55 AA)" + notFat;
+// Why the first sector is no boot sector of FAT's kind, or "".
+std::string foreignFault(const unsigned char* b) {
+    if (b[510] != 0x55 || b[511] != 0xAA)
+        return std::string("its first sector is no boot sector (it does not end in 55 AA)") + NOT_FAT;
     if (memcmp(b + 3, "EXFAT   ", 8) == 0)
         return std::string("it holds an exFAT file system, which the console does not read: it reads FAT16 and FAT32 "
                            "(FAT32 on cards over 2 GB). Format the card FAT32: on Linux with mkfs.fat -F 32, on Windows "
                            "or macOS in the disk tool (FAT32, or MS-DOS (FAT))") +
                FORMAT_AGAIN;
+    return "";
+}
+
+// The sizes the boot sector gives; whether it is laid out as FAT32's,
+// which keeps the size of its FAT at byte 36, and none at byte 22.
+bool readSizes(const unsigned char* b, FatVolume& v) {
     v.sectorBytes = get16(b + 11);
     v.clusterSectors = b[13];
     v.reservedSectors = get16(b + 14);
     v.fats = b[16];
     v.rootEntries = get16(b + 17);
     v.sectors = get16(b + 19) ? get16(b + 19) : get32(b + 32);
-    // FAT32 keeps the size of its FAT at byte 36, and none at byte 22.
     bool layout32 = get16(b + 22) == 0;
     v.fatSectors = layout32 ? get32(b + 36) : get16(b + 22);
+    return layout32;
+}
+
+// Why the boot sector with these sizes is none that the console's FAT
+// driver reads as it is (or the sector a whole disk's partition table), or "".
+std::string sizesFault(const unsigned char* b, const FatVolume& v) {
     bool sizes = (v.sectorBytes == 512 || v.sectorBytes == 1024 || v.sectorBytes == 2048 || v.sectorBytes == 4096) &&
                  v.clusterSectors && !(v.clusterSectors & (v.clusterSectors - 1));
     if ((b[0] != 0xEB && b[0] != 0xE9) || !sizes || !v.reservedSectors || !v.fats || !v.sectors || !v.fatSectors) {
         bool partitions = false;
         for (int i = 0; i < 4; i++) partitions = partitions || (b[446 + 16 * i + 4] != 0 && get32(b + 446 + 16 * i + 12));
         return partitions ? "it holds a partition table: give the image of one FAT file system, not of a whole disk"
-                          : "its first sector holds no FAT file system" + notFat;
+                          : std::string("its first sector holds no FAT file system") + NOT_FAT;
     }
     // The console's FAT driver takes a boot sector only where it names its
     // file system, at byte 54 (FAT12, FAT16) or 82 (FAT32).
@@ -124,6 +134,12 @@ std::string readBootSector(const unsigned char* b, uint64_t imageBytes, FatVolum
         return "its root folder of " + std::to_string(v.rootEntries) +
                " entries does not fill whole sectors, and the console would look for its files in the wrong place: "
                "format the card again" + FORMAT_AGAIN;
+    return "";
+}
+
+// The clusters, and the FAT's kind by their count; why they make no FAT
+// file system that the console's FAT driver reads as it is, or "".
+std::string clustersFault(FatVolume& v, bool layout32) {
     uint64_t rootSectors = (uint64_t)v.rootEntries * 32 / v.sectorBytes;
     v.firstDataSector = v.reservedSectors + (uint64_t)v.fats * v.fatSectors + rootSectors;
     if (v.firstDataSector >= v.sectors) return "its boot sector leaves no room for files";
@@ -148,18 +164,36 @@ std::string readBootSector(const unsigned char* b, uint64_t imageBytes, FatVolum
                               "read it. Format it FAT32 (mkfs.fat -F 32)" + FORMAT_AGAIN;
     if (layout32 != (v.bits == 32) || layout32 == rootRegion)
         return "its boot sector does not describe a FAT file system of its size";
-    if (v.fatSectors * v.sectorBytes * 8 < (v.clusters + 2) * v.bits)
-        return "its FAT is too small for its clusters";
-    if (v.bits == 32) {
-        v.rootCluster = get32(b + 44);
-        if (!v.isCluster(v.rootCluster)) return "its boot sector gives no root folder";
-        // One copy of the FAT alone is kept where bit 7 of the flags is set.
-        v.mirrored = !(b[40] & 0x80);
-        v.activeFat = v.mirrored ? 0 : b[40] & 0x0F;
-        if (v.activeFat >= v.fats) return "its boot sector names a copy of the FAT that it does not have";
-        unsigned info = get16(b + 48);
-        v.infoSector = info == 0xFFFF ? 0 : info;
-    }
+    if (v.fatSectors * v.sectorBytes * 8 < (v.clusters + 2) * v.bits) return "its FAT is too small for its clusters";
+    return "";
+}
+
+// FAT32's own fields: its root folder's cluster, the copies of its FAT
+// kept, its FSInfo sector; why they do not fit, or "".
+std::string fat32Fault(const unsigned char* b, FatVolume& v) {
+    v.rootCluster = get32(b + 44);
+    if (!v.isCluster(v.rootCluster)) return "its boot sector gives no root folder";
+    // One copy of the FAT alone is kept where bit 7 of the flags is set.
+    v.mirrored = !(b[40] & 0x80);
+    v.activeFat = v.mirrored ? 0 : b[40] & 0x0F;
+    if (v.activeFat >= v.fats) return "its boot sector names a copy of the FAT that it does not have";
+    unsigned info = get16(b + 48);
+    v.infoSector = info == 0xFFFF ? 0 : info;
+    return "";
+}
+
+}  // namespace
+
+std::string readBootSector(const unsigned char* b, uint64_t imageBytes, FatVolume& v) {
+    v = FatVolume();
+    if (imageBytes < 512) return "it is " + std::to_string(imageBytes) + " bytes long, shorter than a boot sector";
+    std::string why = foreignFault(b);
+    if (!why.empty()) return why;
+    bool layout32 = readSizes(b, v);
+    why = sizesFault(b, v);
+    if (why.empty()) why = clustersFault(v, layout32);
+    if (why.empty() && v.bits == 32) why = fat32Fault(b, v);
+    if (!why.empty()) return why;
     // The flag the FAT's drivers set while it is mounted (fsck.fat's "dirty bit").
     v.dirty = b[v.bits == 32 ? 0x41 : 0x25] & 0x01;
     if (v.bytes() > imageBytes)
@@ -285,8 +319,7 @@ bool FatReader::scan(const std::function<bool(uint32_t cluster, uint32_t value)>
 bool FatReader::chain(uint32_t first, uint64_t most, std::vector<uint32_t>& clusters, std::string& error) {
     clusters.clear();
     std::unordered_set<uint32_t> seen;
-    uint32_t end = volume_.bits == 32 ? 0x0FFFFFF8 : volume_.bits == 16 ? 0xFFF8 : 0xFF8;
-    for (uint32_t c = first; c < end && clusters.size() < most;) {
+    for (uint32_t c = first; c < volume_.chainEnd() && clusters.size() < most;) {
         if (c < 2 || c >= volume_.clusters + 2 || !seen.insert(c).second) {
             error = "its FAT is damaged (cluster " + std::to_string(first) +
                     "'s chain leads off the clusters or round in a loop): check it with fsck.fat";
@@ -301,22 +334,21 @@ bool FatReader::chain(uint32_t first, uint64_t most, std::vector<uint32_t>& clus
 bool FatReader::folderBytes(uint32_t cluster, std::vector<unsigned char>& bytes, std::string& error) {
     bytes.clear();
     if (cluster == 0 && volume_.bits != 32) {
-        uint64_t first = volume_.reservedSectors + (uint64_t)volume_.fats * volume_.fatSectors;
-        for (uint64_t s = first; s < volume_.firstDataSector; s++) {
+        for (uint64_t s = volume_.fatStart(volume_.fats); s < volume_.firstDataSector; s++) {
             const unsigned char* b;
             if (!sector(s, b, error)) return false;
             bytes.insert(bytes.end(), b, b + volume_.sectorBytes);
         }
         return true;
     }
-    // A folder holds at most 65536 entries of 32 bytes.
     std::vector<uint32_t> clusters;
-    if (!chain(cluster ? cluster : (uint32_t)volume_.rootCluster, (2u << 20) / volume_.clusterBytes() + 1, clusters, error))
+    if (!chain(cluster ? cluster : (uint32_t)volume_.rootCluster, FAT_FOLDER_BYTES / volume_.clusterBytes() + 1, clusters,
+               error))
         return false;
     for (uint32_t c : clusters)
         for (unsigned i = 0; i < volume_.clusterSectors; i++) {
             const unsigned char* b;
-            if (!sector(volume_.firstDataSector + (uint64_t)(c - 2) * volume_.clusterSectors + i, b, error)) return false;
+            if (!sector(volume_.clusterSector(c) + i, b, error)) return false;
             bytes.insert(bytes.end(), b, b + volume_.sectorBytes);
         }
     return true;
@@ -444,14 +476,24 @@ bool FatReader::readFile(const FatEntry& file, const std::function<void(const un
     for (uint32_t c : clusters) {
         if (left == 0) break;
         size_t n = (size_t)std::min<uint64_t>(left, clusterBytes);
-        uint64_t offset = (volume_.firstDataSector + (uint64_t)(c - 2) * volume_.clusterSectors) * volume_.sectorBytes;
-        if (!read_(offset, buffer.data(), n)) {
+        if (!read_(volume_.clusterOffset(c), buffer.data(), n)) {
             error = "cluster " + std::to_string(c) + " cannot be read";
             return false;
         }
         sink(buffer.data(), n);
         left -= n;
     }
+    return true;
+}
+
+bool FatReader::readInfo(FatInfo& info) {
+    const FatVolume& v = volume_;
+    std::vector<unsigned char> b(v.sectorBytes);
+    if (!v.infoSector || v.infoSector >= v.reservedSectors || !read_((uint64_t)v.infoSector * v.sectorBytes, b.data(), b.size()))
+        return false;
+    info.marked = get32(&b[0]) == 0x41615252 && get32(&b[484]) == 0x61417272 && get32(&b[508]) == 0xAA550000;
+    info.freeCount = get32(&b[488]);
+    info.nextFree = get32(&b[492]);
     return true;
 }
 

@@ -21,6 +21,8 @@ enum : unsigned { FAT_READ_ONLY = 0x01, FAT_HIDDEN = 0x02, FAT_SYSTEM = 0x04, FA
 // The most clusters a FAT can have: FAT32's entries are 28 bits, and from
 // 0x0FFFFFF7 on they mark bad clusters and the ends of chains.
 const uint64_t FAT_MOST_CLUSTERS = 0x0FFFFFF5;
+// A folder holds at most 65536 entries of 32 bytes.
+const uint64_t FAT_FOLDER_BYTES = 2 << 20;
 
 // What the boot sector tells of the file system.
 struct FatVolume {
@@ -35,10 +37,9 @@ struct FatVolume {
     uint64_t clusterBytes() const { return (uint64_t)clusterSectors * sectorBytes; }
     // The first sector of a copy of the FAT.
     uint64_t fatStart(unsigned copy) const { return reservedSectors + (uint64_t)copy * fatSectors; }
-    // Where a cluster's bytes start in the image.
-    uint64_t clusterOffset(uint64_t cluster) const {
-        return (firstDataSector + (cluster - 2) * clusterSectors) * sectorBytes;
-    }
+    // A cluster's first sector, and where its bytes start in the image.
+    uint64_t clusterSector(uint64_t cluster) const { return firstDataSector + (cluster - 2) * clusterSectors; }
+    uint64_t clusterOffset(uint64_t cluster) const { return clusterSector(cluster) * sectorBytes; }
     // Where a cluster's FAT entry starts in a copy of the FAT, and its bytes.
     uint64_t entryOffset(uint64_t cluster, unsigned copy) const {
         return fatStart(copy) * sectorBytes + (bits == 12 ? cluster + cluster / 2 : cluster * (bits / 8));
@@ -55,6 +56,13 @@ struct FatVolume {
 // FAT file system that fits in `imageBytes` and that the console reads as
 // it is, else why not.
 std::string readBootSector(const unsigned char* sector, uint64_t imageBytes, FatVolume& volume);
+
+// What FAT32's FSInfo sector holds.
+struct FatInfo {
+    bool marked = false;     // it holds its three marks
+    uint32_t freeCount = 0;  // the free clusters it counts
+    uint32_t nextFree = 0;   // the cluster after which free ones are looked for
+};
 
 // An entry of a FAT folder.
 struct FatEntry {
@@ -103,8 +111,9 @@ public:
     // The entries of the folder whose chain starts at `cluster` (0: the
     // root), as `list` gives them.
     bool folderAt(uint32_t cluster, std::vector<FatEntry>& entries, std::string& error);
-    // Reads `size` bytes at `offset` of the image as they are.
-    bool bytesAt(uint64_t offset, unsigned char* buffer, size_t size) { return read_(offset, buffer, size); }
+    // Reads the FSInfo sector; false where the boot sector gives none within
+    // the reserved sectors, or it cannot be read.
+    bool readInfo(FatInfo& info);
     // The sector of the FAT, counted from its start, from which its copies
     // were found to differ where they were read; -1 while they agree.
     int64_t copiesDiffer() const { return differ_; }

@@ -24,12 +24,8 @@ bool freeTaken(FatReader& fat, const FatChains& chains, uint64_t clusters, std::
     std::vector<uint32_t> starts = {1};
     if (v.bits == 32) {
         starts.push_back(chains.rootEnd);
-        unsigned char hint[4];
-        if (v.infoSector && v.infoSector < v.reservedSectors &&
-            fat.bytesAt((uint64_t)v.infoSector * v.sectorBytes + 492, hint, 4)) {
-            uint32_t after = hint[0] | hint[1] << 8 | hint[2] << 16 | (uint32_t)hint[3] << 24;
-            if (v.isCluster(after)) starts.push_back(after);
-        }
+        FatInfo info;
+        if (fat.readInfo(info) && v.isCluster(info.nextFree)) starts.push_back(info.nextFree);
     }
     const uint64_t most = 2 * clusters + 16;
     std::vector<uint64_t> found(starts.size(), 0);
