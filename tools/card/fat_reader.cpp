@@ -1,6 +1,8 @@
 #include "fat_reader.h"
 
+#include <errno.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <unordered_set>
@@ -200,6 +202,19 @@ std::string readBootSector(const unsigned char* b, uint64_t imageBytes, FatVolum
         return "it is cut short: its file system is " + std::to_string(v.bytes()) + " bytes long, and the file holds " +
                std::to_string(imageBytes);
     return "";
+}
+
+FatReader::Read readerOf(int fd) {
+    return [fd](uint64_t offset, unsigned char* buffer, size_t size) {
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = pread(fd, buffer + done, size - done, (off_t)(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += (size_t)n;
+        }
+        return true;
+    };
 }
 
 bool FatReader::open(uint64_t imageBytes, std::string& error) {

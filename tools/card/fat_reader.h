@@ -133,6 +133,9 @@ private:
     int64_t differ_ = -1;
 };
 
+// What reads the image file open at `fd`, for a FatReader.
+FatReader::Read readerOf(int fd);
+
 // The entries of a folder's bytes (32 bytes an entry), as `list` gives them.
 std::vector<FatEntry> folderEntries(const std::vector<unsigned char>& bytes);
 

@@ -1,26 +1,17 @@
-// A card in a FAT image file. It is read here (fat.h): its folders, their
-// entries and the files' bytes, exactly as the image holds them; and written
-// with mtools, one command a step. Nothing is copied out of the image: an
-// entry is copied inside it, a program given is written from memory, and
-// what mtools did is read back before it counts.
-//
-// mtools is given the image as a descriptor of this process
-// (/proc/self/fd/N, so that no character of its path is taken for one of
-// mtools' own, as "@@" for an offset), in a drive of a configuration of its
-// own, with the ASCII code page for short names: then every name goes into
-// a long name as given, where mtools' default code page turns "émile.ch8"
-// into a short name alone that reads back as "Émile.ch8".
+// A card in a FAT image file. It is read here (fat_reader.h): its folders,
+// their entries and the files' bytes, exactly as the image holds them; and
+// written with mtools (mtools.h), one command a step. Nothing is copied out
+// of the image: an entry is copied inside it, a program given is written
+// from memory, and what mtools did is read back before it counts.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <set>
-#include <utility>
 
 #include "command.h"
 #include "failure.h"
@@ -28,7 +19,9 @@
 #include "fat_reader.h"
 #include "image_room.h"
 #include "lock.h"
+#include "mtools.h"
 #include "quote.h"
+#include "rehearsal.h"
 #include "rules.h"
 #include "store.h"
 
@@ -38,11 +31,6 @@ namespace {
 const long long NEW_IMAGE_BYTES = 64LL << 20;
 // A command that writes the image ends within this, unless mtools hangs.
 const int COMMAND_SECONDS = 600;
-// A rehearsal of names, on a small image in memory.
-const int REHEARSAL_SECONDS = 20;
-// Names of this many bytes of UTF-8 or more mtools does not write as they
-// are given (one of 259 it does).
-const size_t MTOOLS_NAME_BYTES = 260;
 // The attributes a copy keeps.
 const unsigned KEPT_ATTRIBUTES = FAT_READ_ONLY | FAT_HIDDEN | FAT_SYSTEM | FAT_ARCHIVE;
 const int DEEPEST = 64;
@@ -55,49 +43,6 @@ std::string pattern(const std::string& path) {
     return p;
 }
 
-// A file in memory holding `bytes`, or -1.
-int memoryFile(const char* name, const std::string& bytes) {
-    int fd = memfd_create(name, MFD_CLOEXEC);
-    if (fd < 0) return -1;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(fd);
-            return -1;
-        }
-        done += (size_t)n;
-    }
-    return lseek(fd, 0, SEEK_SET) == 0 ? fd : (close(fd), -1);
-}
-
-std::string fdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-// The settings every mtools command gets, over any of the user's own.
-std::vector<std::string> mtoolsEnvironment(int configuration) {
-    return {"MTOOLSRC=" + fdPath(configuration), "MTOOLS_NO_VFAT=0", "MTOOLS_LOWER_CASE=0",
-            "MTOOLS_NAME_NUMERIC_TAIL=1", "MTOOLS_TWENTY_FOUR_HOUR_CLOCK=1", "MTOOLS_DOTTED_DIR=0"};
-}
-
-// The image at `fd` read through mtools as the drive `letter`.
-std::string driveOf(char letter, int fd) {
-    return std::string("drive ") + letter + ": file=\"" + fdPath(fd) + "\" nolock codepage=367\n";
-}
-
-FatReader::Read readerOf(int fd) {
-    return [fd](uint64_t offset, unsigned char* buffer, size_t size) {
-        size_t done = 0;
-        while (done < size) {
-            ssize_t n = pread(fd, buffer + done, size - done, (off_t)(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += (size_t)n;
-        }
-        return true;
-    };
-}
-
 // Why mtools cannot copy an entry of the image as it is, or "". (What it
 // writes of other names is tried: see rehearse.)
 std::string faultOf(const FatEntry& e) {
@@ -106,6 +51,20 @@ std::string faultOf(const FatEntry& e) {
                "not read as it is";
     if (e.beyondPlane) return "the name of an entry has a character beyond Unicode's basic plane, which mtools cannot copy";
     return "";
+}
+
+// An entry of the image as a card's entry, but for what a folder holds.
+Entry entryOf(const FatEntry& f) {
+    Entry e;
+    e.name = f.name;
+    e.kind = f.folder() ? Entry::FOLDER : Entry::FILE;
+    e.size = f.folder() ? 0 : f.size;
+    e.attributes = f.attributes & KEPT_ATTRIBUTES;
+    e.fault = faultOf(f);
+    if (!f.folder())
+        e.stamp = std::to_string(f.cluster) + ":" + std::to_string(f.size) + ":" + std::to_string(f.date) + ":" +
+                  std::to_string(f.time);
+    return e;
 }
 
 class ImageStore : public Store {
@@ -299,79 +258,8 @@ public:
         return "";
     }
 
-    // The names made one by one, in their order, as folders of a small
-    // image in memory, by the very code of mtools that names files, then
-    // read back.
     bool rehearse(const std::vector<std::string>& paths, std::vector<std::string>& faults, std::string& error) override {
-        faults.assign(paths.size(), "");
-        if (paths.empty()) return true;
-        int scratch = memfd_create("rehearsal", MFD_CLOEXEC);
-        long long bytes = (4LL << 20) + 4096LL * (long long)paths.size();
-        std::string out, err, mkfs = findProgram("mkfs.fat");
-        if (scratch < 0 || ftruncate(scratch, bytes) != 0 || mkfs.empty() ||
-            runCommand({mkfs, fdPath(scratch)}, out, err, {{scratch}, {}, REHEARSAL_SECONDS}) != 0) {
-            error = "cannot make an image in memory to try the names on" +
-                    (mkfs.empty() ? std::string(": mkfs.fat is not here (Debian: apt-get install dosfstools)")
-                                  : ": " + quoted(err.substr(0, err.find('\n')), NAME_LIMIT));
-            if (scratch >= 0) close(scratch);
-            return false;
-        }
-        int configuration = memoryFile("mtoolsrc", driveOf('q', scratch));
-        std::vector<std::string> argv = {"mmd", "-D", "s", "q:/r"};
-        for (const std::string& p : paths) argv.push_back("q:/r/" + p);
-        CommandOptions options{{scratch, configuration}, mtoolsEnvironment(configuration), REHEARSAL_SECONDS};
-        int status = configuration < 0 ? -1 : runCommand(argv, out, err, options);
-        if (configuration >= 0) close(configuration);
-        if (status == COMMAND_TIMED_OUT) {
-            close(scratch);
-            error = "mtools hangs on a name of these (one of its faults); nothing was written: rename the programs "
-                    "given or the card's entries past ASCII, then run this again";
-            return false;
-        }
-        struct stat st;
-        FatReader made(readerOf(scratch));
-        std::string why;
-        if (fstat(scratch, &st) != 0 || !made.open((uint64_t)st.st_size, why)) {
-            close(scratch);
-            error = "cannot read the names tried: " + why;
-            return false;
-        }
-        // Each path as its folder on the small image and its last name.
-        std::vector<std::pair<std::string, std::string>> asked;
-        for (const std::string& p : paths) {
-            size_t slash = p.rfind('/');
-            asked.push_back(slash == std::string::npos ? std::make_pair(std::string("r"), p)
-                                                       : std::make_pair("r/" + p.substr(0, slash), p.substr(slash + 1)));
-        }
-        for (size_t i = 0; i < paths.size(); i++) {
-            const std::string &parent = asked[i].first, &name = asked[i].second;
-            std::vector<FatEntry> entries;
-            made.list(parent, entries, why);
-            if (std::any_of(entries.begin(), entries.end(), [&](const FatEntry& e) { return e.name == name; })) continue;
-            // What mtools made of it instead: an entry no path asked for.
-            std::string instead;
-            for (const FatEntry& e : entries) {
-                if (std::find(asked.begin(), asked.end(), std::make_pair(parent, e.name)) == asked.end()) {
-                    instead = e.name;
-                    break;
-                }
-            }
-            faults[i] = instead.empty() ? "mtools does not write this name on a FAT image"
-                                        : "mtools writes this name on a FAT image otherwise, as " + quotedName(instead);
-        }
-        // A name of MTOOLS_NAME_BYTES bytes or more is written with whatever
-        // follows it in mtools' memory, which may happen to end it where it
-        // ends: a try that went right says nothing of the next.
-        for (size_t i = 0; i < paths.size(); i++)
-            for (size_t start = 0; start <= paths[i].size();) {
-                size_t end = std::min(paths[i].find('/', start), paths[i].size());
-                if (end - start >= MTOOLS_NAME_BYTES)
-                    faults[i] = "mtools does not write names of " + std::to_string(MTOOLS_NAME_BYTES) +
-                                " bytes or more as they are";
-                start = end + 1;
-            }
-        close(scratch);
-        return true;
+        return rehearseNames(paths, faults, error);
     }
 
 private:
@@ -388,15 +276,7 @@ private:
             return false;
         }
         for (const FatEntry& f : found) {
-            Entry e;
-            e.name = f.name;
-            e.kind = f.folder() ? Entry::FOLDER : Entry::FILE;
-            e.size = f.folder() ? 0 : f.size;
-            e.attributes = f.attributes & KEPT_ATTRIBUTES;
-            e.fault = faultOf(f);
-            if (!f.folder())
-                e.stamp = std::to_string(f.cluster) + ":" + std::to_string(f.size) + ":" + std::to_string(f.date) + ":" +
-                          std::to_string(f.time);
+            Entry e = entryOf(f);
             if (f.folder() && e.fault.empty()) {
                 if (depth >= DEEPEST) {
                     error = "cannot read " + quotedName(image_ + "::/" + folder + "/" + f.name) + ": folders nested over " +
@@ -533,7 +413,7 @@ std::unique_ptr<Store> openImage(const std::string& image, bool make, std::strin
         error = "cannot use " + quotedName(image) + " as an image: it is not a file";
         return nullptr;
     }
-    int configuration = memoryFile("mtoolsrc", driveOf('p', fd));
+    int configuration = mtoolsConfiguration('p', fd);
     if (configuration < 0) {
         error = failed("set up mtools for", image, errno);
         close(fd);
