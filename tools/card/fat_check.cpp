@@ -5,11 +5,10 @@
 #include <algorithm>
 
 #include "quote.h"
+#include "store.h"
 
 namespace card {
 namespace {
-
-const int DEEPEST = 64;
 
 // A FAT entry's value in hexadecimal, all its digits.
 std::string hex(uint32_t value, int bits) {
@@ -114,8 +113,8 @@ struct Walker {
                          " bytes), which a folder's never has";
             } else if (e.cluster == 0 || e.cluster == v.rootCluster) {
                 damage = "the folder " + quotedName(inside) + " leads back to the root";
-            } else if (depth >= DEEPEST) {
-                damage = "the folders in " + quotedName(inside) + " are nested over " + std::to_string(DEEPEST) +
+            } else if (depth >= DEEPEST_FOLDERS) {
+                damage = "the folders in " + quotedName(inside) + " are nested over " + std::to_string(DEEPEST_FOLDERS) +
                          " deep (or in a loop)";
             } else {
                 folder(e.cluster, inside, depth + 1);

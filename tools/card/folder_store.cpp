@@ -25,10 +25,7 @@
 namespace card {
 namespace {
 
-// The attributes a copy keeps.
-const unsigned KEPT_ATTRIBUTES = ATTR_RO | ATTR_HIDDEN | ATTR_SYS | ATTR_ARCH;
-// Folders inside a game folder are listed this deep at most.
-const int DEEPEST = 64;
+static_assert(KEPT_ATTRIBUTES == (ATTR_RO | ATTR_HIDDEN | ATTR_SYS | ATTR_ARCH), "the kernel's FAT attributes");
 
 class FolderStore : public Store {
 public:
@@ -218,6 +215,37 @@ private:
         return false;
     }
 
+    // The entry `name` of the folder open at `dirFd` (`folder` on the card):
+    // its kind, size, stamp and FAT attributes, and a folder's entries,
+    // listed whole.
+    bool describe(int dirFd, const std::string& folder, const std::string& name, int depth, Entry& e, std::string& error) {
+        e.name = name;
+        struct stat64 st;
+        if (fstatat64(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail("read", folder + "/" + name, error);
+        e.kind = S_ISREG(st.st_mode) ? Entry::FILE : S_ISDIR(st.st_mode) ? Entry::FOLDER : Entry::OTHER;
+        e.size = S_ISREG(st.st_mode) ? (long long)st.st_size : 0;
+        // (The kernel's FAT driver may number a file anew whenever it reads it in again.)
+        if (!S_ISDIR(st.st_mode))
+            e.stamp = (fat_ ? std::string() : std::to_string(st.st_ino)) + ":" + std::to_string(st.st_size) + ":" +
+                      std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+                      std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+        if (!(S_ISREG(st.st_mode) && fat_) && !S_ISDIR(st.st_mode)) return true;
+        int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return fail("read", folder + "/" + name, error);
+        if (fat_) e.attributes = attributesOf(fd);
+        if (!S_ISDIR(st.st_mode)) {
+            close(fd);
+            return true;
+        }
+        if (depth >= DEEPEST_FOLDERS) {
+            close(fd);
+            error = "cannot read " + quotedName(root_ + "/" + folder + "/" + name) + ": folders nested over " +
+                    std::to_string(DEEPEST_FOLDERS) + " deep";
+            return false;
+        }
+        return listFd(fd, folder + "/" + name, e.inside, depth + 1, error);
+    }
+
     bool listFd(int dirFd, const std::string& folder, std::vector<Entry>& entries, int depth, std::string& error) {
         DIR* dir = fdopendir(dirFd);
         if (!dir) {
@@ -229,47 +257,9 @@ private:
             std::string name = d->d_name;
             if (name == "." || name == "..") continue;
             Entry e;
-            e.name = name;
-            struct stat64 st;
-            if (fstatat64(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                int saved = errno;
+            if (!describe(dirfd(dir), folder, name, depth, e, error)) {
                 closedir(dir);
-                errno = saved;
-                return fail("read", folder + "/" + name, error);
-            }
-            e.kind = S_ISREG(st.st_mode) ? Entry::FILE : S_ISDIR(st.st_mode) ? Entry::FOLDER : Entry::OTHER;
-            e.size = S_ISREG(st.st_mode) ? (long long)st.st_size : 0;
-            // (The kernel's FAT driver may number a file anew whenever it reads it in again.)
-            if (!S_ISDIR(st.st_mode))
-                e.stamp = (fat_ ? std::string() : std::to_string(st.st_ino)) + ":" + std::to_string(st.st_size) + ":" +
-                          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-                          std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
-            if ((S_ISREG(st.st_mode) && fat_) || S_ISDIR(st.st_mode)) {
-                int fd = openat(dirfd(dir), d->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-                bool ok = fd >= 0;
-                if (ok && fat_) e.attributes = attributesOf(fd);
-                if (ok && S_ISDIR(st.st_mode)) {
-                    if (depth >= DEEPEST) {
-                        close(fd);
-                        closedir(dir);
-                        error = "cannot read " + quotedName(root_ + "/" + folder + "/" + name) +
-                                ": folders nested over " + std::to_string(DEEPEST) + " deep";
-                        return false;
-                    }
-                    ok = listFd(fd, folder + "/" + name, e.inside, depth + 1, error);
-                    fd = -1;
-                    if (!ok) {
-                        closedir(dir);
-                        return false;
-                    }
-                }
-                int saved = errno;
-                if (fd >= 0) close(fd);
-                if (!ok) {
-                    closedir(dir);
-                    errno = saved;
-                    return fail("read", folder + "/" + name, error);
-                }
+                return false;
             }
             entries.push_back(e);
             errno = 0;
@@ -321,6 +311,23 @@ private:
         return true;
     }
 
+    // The bytes of `in` written to `out`; `readFailed` tells a failure to
+    // read from one to write.
+    static bool copyBytes(int in, int out, bool& readFailed) {
+        unsigned char buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                readFailed = true;
+                return false;
+            }
+            if (n == 0) return true;
+            if (!writeAll(out, buffer, (size_t)n)) return false;
+        }
+    }
+
+    // A copy of a file with its mode, times and FAT attributes.
     bool copyFile(const std::string& from, const std::string& to, std::string& error) {
         int in = openat(fd_, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0) return fail("read", from, error);
@@ -332,23 +339,8 @@ private:
             close(in);
             return fail("write", to, error);
         }
-        unsigned char buffer[65536];
-        bool ok = true;
-        std::string failedPath = to;
-        for (;;) {
-            ssize_t n = ::read(in, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                failedPath = from;
-                break;
-            }
-            if (n == 0) break;
-            if (!writeAll(out, buffer, (size_t)n)) {
-                ok = false;
-                break;
-            }
-        }
+        bool readFailed = false;
+        bool ok = copyBytes(in, out, readFailed);
         int saved = errno;
         if (ok) {
             struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -364,7 +356,7 @@ private:
             saved = errno;
         }
         errno = saved;
-        return ok || fail(failedPath == from ? "read" : "write", failedPath, error);
+        return ok || fail(readFailed ? "read" : "write", readFailed ? from : to, error);
     }
 
     std::string root_;

@@ -31,9 +31,7 @@ namespace {
 const long long NEW_IMAGE_BYTES = 64LL << 20;
 // A command that writes the image ends within this, unless mtools hangs.
 const int COMMAND_SECONDS = 600;
-// The attributes a copy keeps.
-const unsigned KEPT_ATTRIBUTES = FAT_READ_ONLY | FAT_HIDDEN | FAT_SYSTEM | FAT_ARCHIVE;
-const int DEEPEST = 64;
+static_assert(KEPT_ATTRIBUTES == (FAT_READ_ONLY | FAT_HIDDEN | FAT_SYSTEM | FAT_ARCHIVE), "the FAT attributes");
 
 // mtools takes a name on the image as a pattern: '[' stands for itself
 // only as "[[]" ('*' and '?' are no characters of a FAT name).
@@ -278,9 +276,9 @@ private:
         for (const FatEntry& f : found) {
             Entry e = entryOf(f);
             if (f.folder() && e.fault.empty()) {
-                if (depth >= DEEPEST) {
+                if (depth >= DEEPEST_FOLDERS) {
                     error = "cannot read " + quotedName(image_ + "::/" + folder + "/" + f.name) + ": folders nested over " +
-                            std::to_string(DEEPEST) + " deep (or in a loop: check the image with fsck.fat)";
+                            std::to_string(DEEPEST_FOLDERS) + " deep (or in a loop: check the image with fsck.fat)";
                     return false;
                 }
                 if (!seen.insert(f.cluster).second) {

@@ -11,6 +11,12 @@
 
 namespace card {
 
+// The FAT attributes an entry keeps through a copy, by FAT's bits:
+// read-only (0x01), hidden (0x02), system (0x04) and archive (0x20).
+const unsigned KEPT_ATTRIBUTES = 0x01 | 0x02 | 0x04 | 0x20;
+// How deep folders inside a game folder are listed at most.
+const int DEEPEST_FOLDERS = 64;
+
 struct Entry {
     enum Kind { FILE, FOLDER, OTHER };
     Entry() = default;
@@ -18,7 +24,7 @@ struct Entry {
     std::string name;
     Kind kind = FILE;
     long long size = 0;          // of a file
-    unsigned attributes = 0;     // its FAT attributes (read-only, hidden, system, archive), where the card has them
+    unsigned attributes = 0;     // its KEPT_ATTRIBUTES, where the card has them
     std::string stamp;           // changes whenever the entry is written anew or replaced (a file's or a link's)
     std::string fault;           // why this card cannot copy it as it is; "" when it can
     std::vector<Entry> inside;   // a folder's entries, in its order, when listed whole
