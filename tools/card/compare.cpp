@@ -71,18 +71,55 @@ std::string changeIn(const std::string& folder, const std::vector<Entry>& was, c
     return "";
 }
 
+namespace {
+
+// What differs where the folder made holds another count of entries than
+// the plan.
+std::string countDiffers(const FolderPlan& plan, const std::string& made, const std::vector<Entry>& now) {
+    std::string differs = quotedName(made) + " holds " + std::to_string(now.size()) + " entries, not the " +
+                          std::to_string(plan.entries.size()) + " written";
+    for (const Planned& p : plan.entries)
+        if (!named(now, p.name)) return differs + ": " + quotedName(made + "/" + p.name) + " is missing";
+    return differs;
+}
+
+// Whether `e`, made in `made` for `p`, is what was to be written: the
+// program given, or a copy of the entry it copies; `differs` says where
+// it is not.
+bool asPlanned(Store& store, const FolderPlan& plan, const Planned& p, const Entry& e, const std::string& made,
+               bool ordered, std::string& differs, std::string& error) {
+    std::string to = made + "/" + e.name;
+    if (e.name != p.name) {
+        differs = quotedName(to) + " stands where " + quotedName(made + "/" + p.name) + " was written";
+        return true;
+    }
+    if (p.program) {
+        if (e.kind != Entry::FILE || e.size != (long long)p.program->bytes.size()) {
+            differs = quotedName(to) + " is not the " + std::to_string(p.program->bytes.size()) + " bytes of " +
+                      quotedName(p.program->path);
+            return true;
+        }
+        std::vector<unsigned char> bytes;
+        if (!store.read(to, bytes, error)) return false;
+        if (bytes != p.program->bytes) differs = quotedName(to) + " does not hold the bytes of " + quotedName(p.program->path);
+        return true;
+    }
+    const Entry* source = named(plan.found, p.from);
+    if (!source) {
+        differs = quotedName(plan.folder + "/" + p.from) + " was not in the folder read";
+        return true;
+    }
+    return sameCopy(store, ordered, plan.folder + "/" + p.from, *source, to, e, differs, error);
+}
+
+}  // namespace
+
 bool checkWritten(Store& store, const FolderPlan& plan, const std::string& made, std::string& differs, std::string& error) {
     differs.clear();
     std::vector<Entry> now;
     if (!store.list(made, now, error)) return false;
     if (now.size() != plan.entries.size()) {
-        differs = quotedName(made) + " holds " + std::to_string(now.size()) + " entries, not the " +
-                  std::to_string(plan.entries.size()) + " written";
-        for (const Planned& p : plan.entries)
-            if (!named(now, p.name)) {
-                differs += ": " + quotedName(made + "/" + p.name) + " is missing";
-                break;
-            }
+        differs = countDiffers(plan, made, now);
         return true;
     }
     bool ordered = store.fatOrder();
@@ -93,27 +130,7 @@ bool checkWritten(Store& store, const FolderPlan& plan, const std::string& made,
             differs = quotedName(made + "/" + p.name) + " is missing";
             break;
         }
-        const Entry& e = *found;
-        std::string to = made + "/" + e.name;
-        if (e.name != p.name) {
-            differs = quotedName(to) + " stands where " + quotedName(made + "/" + p.name) + " was written";
-        } else if (p.program) {
-            std::vector<unsigned char> bytes;
-            if (e.kind != Entry::FILE || e.size != (long long)p.program->bytes.size()) {
-                differs = quotedName(to) + " is not the " + std::to_string(p.program->bytes.size()) + " bytes of " +
-                          quotedName(p.program->path);
-            } else {
-                if (!store.read(to, bytes, error)) return false;
-                if (bytes != p.program->bytes) differs = quotedName(to) + " does not hold the bytes of " + quotedName(p.program->path);
-            }
-        } else {
-            const Entry* source = named(plan.found, p.from);
-            if (!source) {
-                differs = quotedName(plan.folder + "/" + p.from) + " was not in the folder read";
-            } else if (!sameCopy(store, ordered, plan.folder + "/" + p.from, *source, to, e, differs, error)) {
-                return false;
-            }
-        }
+        if (!asPlanned(store, plan, p, *found, made, ordered, differs, error)) return false;
     }
     return true;
 }

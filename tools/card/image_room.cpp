@@ -98,6 +98,37 @@ bool writeZeros(int fd, const Range& hole) {
     return true;
 }
 
+// Allocates each hole, or where the file system cannot allocate ahead
+// stores it as zeros, until one fails; each done goes into `taken` (where,
+// and how many bytes). The errno of the failure, or 0.
+int allocate(int fd, const std::vector<Range>& holes, std::vector<std::pair<uint64_t, uint64_t>>& taken) {
+    bool allocates = true;
+    for (const Range& h : holes) {
+        int failure = 0;
+        if (allocates &&
+            fallocate(fd, FALLOC_FL_KEEP_SIZE, (off_t)h.first, (off_t)(h.second - h.first)) != 0) {
+            failure = errno;
+            if (failure == EOPNOTSUPP || failure == ENOSYS) allocates = false, failure = 0;
+        }
+        if (!allocates && !writeZeros(fd, h)) failure = errno ? errno : ENOSPC;
+        if (failure) return failure;
+        taken.push_back({h.first, h.second - h.first});
+    }
+    return 0;
+}
+
+// Why the disk could not give the room, with what the run needs and what
+// the disk had.
+std::string noRoom(const std::string& image, int failure, uint64_t needed, uint64_t free) {
+    if (failure != ENOSPC && failure != EDQUOT)
+        return "cannot make room for " + quotedName(image) + " on its disk: " + strerror(failure) + "; nothing was changed";
+    return "the disk that holds " + quotedName(image) + " is " + (failure == EDQUOT ? "over its quota" : "full") +
+           ": the run may write " + std::to_string(needed) +
+           " bytes of the image that are not stored yet (it is a sparse file), and the disk has " + std::to_string(free) +
+           " bytes free" + (free < needed ? ", " + std::to_string(needed - free) + " too few" : std::string()) +
+           ". Nothing was changed: make room on it, then run this again";
+}
+
 }  // namespace
 
 bool ImageRoom::reserve(int fd, FatReader& fat, const FatChains& chains, uint64_t clusters, const std::string& image,
@@ -115,33 +146,12 @@ bool ImageRoom::reserve(int fd, FatReader& fat, const FatChains& chains, uint64_
     uint64_t needed = 0;
     for (const Range& h : holes) needed += h.second - h.first;
     if (needed == 0) return true;
-
     struct statvfs disk;
     uint64_t free = fstatvfs(fd, &disk) == 0 ? (uint64_t)disk.f_bavail * disk.f_frsize : 0;
-    int failure = 0;
-    bool allocates = true;
-    for (const Range& h : holes) {
-        if (allocates &&
-            fallocate(fd, FALLOC_FL_KEEP_SIZE, (off_t)h.first, (off_t)(h.second - h.first)) != 0) {
-            failure = errno;
-            if (failure == EOPNOTSUPP || failure == ENOSYS) allocates = false, failure = 0;
-        }
-        if (!allocates && !writeZeros(fd, h)) failure = errno ? errno : ENOSPC;
-        if (failure) break;
-        taken_.push_back({h.first, h.second - h.first});
-    }
+    int failure = allocate(fd, holes, taken_);
     if (!failure) return true;
     release(fd);
-    if (failure != ENOSPC && failure != EDQUOT) {
-        error = "cannot make room for " + quotedName(image) + " on its disk: " + strerror(failure) + "; nothing was changed";
-        return false;
-    }
-    error = "the disk that holds " + quotedName(image) + " is " + (failure == EDQUOT ? "over its quota" : "full") +
-            ": the run may write " + std::to_string(needed) +
-            " bytes of the image that are not stored yet (it is a sparse file), and the disk has " +
-            std::to_string(free) + " bytes free" +
-            (free < needed ? ", " + std::to_string(needed - free) + " too few" : std::string()) +
-            ". Nothing was changed: make room on it, then run this again";
+    error = noRoom(image, failure, needed, free);
     return false;
 }
 
