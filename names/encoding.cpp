@@ -24,6 +24,8 @@ const uint16_t CP437_HIGH[128] = {
 
 const char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD
 
+}  // namespace
+
 void appendUtf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
         out += (char)c;
@@ -41,8 +43,6 @@ void appendUtf8(std::string& out, uint32_t c) {
         out += (char)(0x80 | (c & 0x3F));
     }
 }
-
-}  // namespace
 
 size_t utf8Sequence(const std::string& s, size_t i, uint32_t& c) {
     unsigned char b = (unsigned char)s[i];

@@ -14,6 +14,9 @@
 // U+10FFFF, or one that no sequence starts with.
 size_t utf8Sequence(const std::string& s, size_t i, uint32_t& c);
 
+// The code point `c` appended to `out` in UTF-8.
+void appendUtf8(std::string& out, uint32_t c);
+
 // A name for a window title: valid UTF-8 as it is, each byte of an invalid
 // sequence as U+FFFD, and control characters (C0, DEL and C1) as '?'.
 std::string titleText(const std::string& name);

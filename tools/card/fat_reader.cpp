@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "encoding.h"
 #include "quote.h"
 #include "rules.h"
 
@@ -15,24 +16,6 @@ namespace {
 
 unsigned get16(const unsigned char* p) { return p[0] | p[1] << 8; }
 uint32_t get32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
-void putUtf8(unsigned long c, std::string& out) {
-    if (c < 0x80) {
-        out += (char)c;
-    } else if (c < 0x800) {
-        out += (char)(0xC0 | c >> 6);
-        out += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += (char)(0xE0 | c >> 12);
-        out += (char)(0x80 | (c >> 6 & 0x3F));
-        out += (char)(0x80 | (c & 0x3F));
-    } else {
-        out += (char)(0xF0 | c >> 18);
-        out += (char)(0x80 | (c >> 12 & 0x3F));
-        out += (char)(0x80 | (c >> 6 & 0x3F));
-        out += (char)(0x80 | (c & 0x3F));
-    }
-}
 
 // A long name's UTF-16 units, up to the first 0, in UTF-8; `beyond` tells
 // whether it held characters past the basic plane (or halves of them).
@@ -47,7 +30,7 @@ std::string fromUtf16(const std::vector<unsigned>& units, bool& beyond) {
             else
                 c = 0xFFFD;
         }
-        putUtf8(c, out);
+        appendUtf8(out, (uint32_t)c);
     }
     return out;
 }
@@ -377,53 +360,76 @@ bool FatReader::folderAt(uint32_t cluster, std::vector<FatEntry>& entries, std::
     return true;
 }
 
+namespace {
+
+// A long name, read from the parts before its entry, the last part first.
+struct LongName {
+    std::vector<unsigned> units;
+    unsigned expected = 0;  // the next part, counting down to 1
+    bool whole = false;     // read to its first part
+    unsigned char sum = 0;  // the checksum of the short name it is for
+
+    void forget() { expected = 0, whole = false; }
+
+    // A part of a long name: an entry of the attributes 0x0F.
+    void read(const unsigned char* e) {
+        static const int SLOTS[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+        unsigned part = e[0] & 0x1F;
+        if (e[0] & 0x40) {
+            units.assign(part * 13, 0xFFFF);
+            expected = part, sum = e[13];
+        }
+        if (part == 0 || part != expected || e[13] != sum) return forget();
+        for (int i = 0; i < 13; i++) units[(part - 1) * 13 + i] = get16(e + SLOTS[i]);
+        expected = part - 1;
+        whole = part == 1;
+    }
+
+    // Whether it is the name of the short entry `e`.
+    bool names(const unsigned char* e) const { return whole && shortChecksum(e) == sum; }
+};
+
+// A short entry, by its short name.
+FatEntry shortEntry(const unsigned char* e) {
+    FatEntry f;
+    f.name = shortName(e, f.codePage);
+    f.attributes = e[11];
+    f.cluster = get16(e + 26) | (uint32_t)get16(e + 20) << 16;
+    f.size = get32(e + 28);
+    f.time = get16(e + 22);
+    f.date = get16(e + 24);
+    return f;
+}
+
+// The entry named by its long name, unless that is empty.
+void takeLongName(FatEntry& f, const LongName& longName) {
+    bool beyond = false;
+    std::string name = fromUtf16(longName.units, beyond);
+    if (!name.empty()) f.name = name, f.longName = true, f.codePage = false, f.beyondPlane = beyond;
+}
+
+}  // namespace
+
 std::vector<FatEntry> folderEntries(const std::vector<unsigned char>& bytes) {
     std::vector<FatEntry> entries;
-    std::vector<unsigned> units;
-    unsigned expected = 0;  // the next part of a long name, counting down to 1
-    bool whole = false;     // a long name was read to its first part
-    unsigned char sum = 0;
-    static const int SLOTS[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+    LongName longName;
     for (size_t at = 0; at + 32 <= bytes.size(); at += 32) {
         const unsigned char* e = bytes.data() + at;
         if (e[0] == 0) break;
         if (e[0] == 0xE5) {
-            expected = 0, whole = false;
+            longName.forget();
             continue;
         }
         if ((e[11] & 0x3F) == 0x0F) {
-            unsigned part = e[0] & 0x1F;
-            if (e[0] & 0x40) {
-                units.assign(part * 13, 0xFFFF);
-                expected = part, sum = e[13];
-            }
-            if (part == 0 || part != expected || e[13] != sum) {
-                expected = 0, whole = false;
-                continue;
-            }
-            for (int i = 0; i < 13; i++) units[(part - 1) * 13 + i] = get16(e + SLOTS[i]);
-            expected = part - 1;
-            whole = part == 1;
+            longName.read(e);
             continue;
         }
-        bool named = whole && shortChecksum(e) == sum;
-        expected = 0, whole = false;
+        bool named = longName.names(e);
+        longName.forget();
         if (e[11] & FAT_LABEL) continue;
-        FatEntry f;
-        f.name = shortName(e, f.codePage);
+        FatEntry f = shortEntry(e);
         if (f.name == "." || f.name == "..") continue;
-        if (named) {
-            bool beyond = false;
-            std::string name = fromUtf16(units, beyond);
-            if (!name.empty()) {
-                f.name = name, f.longName = true, f.codePage = false, f.beyondPlane = beyond;
-            }
-        }
-        f.attributes = e[11];
-        f.cluster = get16(e + 26) | (uint32_t)get16(e + 20) << 16;
-        f.size = get32(e + 28);
-        f.time = get16(e + 22);
-        f.date = get16(e + 24);
+        if (named) takeLongName(f, longName);
         entries.push_back(f);
     }
     return entries;
