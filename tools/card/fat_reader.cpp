@@ -58,6 +58,14 @@ std::string shortName(const unsigned char* e, bool& codePage) {
     return ext.empty() ? base : base + "." + ext;
 }
 
+// The value of a cluster's FAT entry, from its bytes (FAT12's two, of
+// which it takes a byte and a half).
+uint32_t entryValue(const FatVolume& v, uint64_t cluster, const unsigned char* e) {
+    if (v.bits == 32) return get32(e) & 0x0FFFFFFF;
+    if (v.bits == 16) return get16(e);
+    return (cluster & 1 ? get16(e) >> 4 : get16(e)) & 0xFFF;
+}
+
 // The sectors kept in memory at most (2 MiB of sectors of 512 bytes, 8 of
 // 4096): then they are read anew.
 const size_t CACHED_SECTORS = 2048;
@@ -229,7 +237,9 @@ bool FatReader::sector(uint64_t number, const unsigned char*& bytes, std::string
             error = "sector " + std::to_string(number) + " cannot be read";
             return false;
         }
-        compareCopies(number, s.data());
+        uint64_t fat = volume_.fatStart(volume_.activeFat);
+        if (number >= fat && number < fat + volume_.fatSectors)
+            compareCopies((number - fat) * volume_.sectorBytes, s.data(), s.size());
         if (sectors_.size() >= CACHED_SECTORS) sectors_.clear();
         at = sectors_.emplace(number, std::move(s)).first;
     }
@@ -237,24 +247,21 @@ bool FatReader::sector(uint64_t number, const unsigned char*& bytes, std::string
     return true;
 }
 
-void FatReader::compareCopies(uint64_t number, const unsigned char* bytes) {
+void FatReader::compareCopies(uint64_t at, const unsigned char* bytes, size_t size) {
     const FatVolume& v = volume_;
-    uint64_t first = v.fatStart(v.activeFat);
-    if (!v.mirrored || differ_ >= 0 || number < first || number >= first + v.fatSectors) return;
-    std::vector<unsigned char> other(v.sectorBytes);
-    for (unsigned copy = 0; copy < v.fats; copy++) {
-        uint64_t at = v.fatStart(copy) + (number - first);
-        if (copy == v.activeFat || at >= v.sectors) continue;
-        if (read_(at * v.sectorBytes, other.data(), other.size()) && memcmp(other.data(), bytes, other.size()) != 0) {
-            differ_ = (int64_t)(number - first);
-            return;
-        }
+    if (!v.mirrored || differ_ >= 0) return;
+    std::vector<unsigned char> other(size);
+    for (unsigned copy = 0; copy < v.fats && differ_ < 0; copy++) {
+        uint64_t offset = v.fatStart(copy) * v.sectorBytes + at;
+        if (copy == v.activeFat || offset + size > v.bytes() || !read_(offset, other.data(), size)) continue;
+        size_t same = (size_t)(std::mismatch(bytes, bytes + size, other.begin()).first - bytes);
+        if (same < size) differ_ = (int64_t)((at + same) / v.sectorBytes);
     }
 }
 
 bool FatReader::entry(uint32_t cluster, uint32_t& value, std::string& error) {
     const FatVolume& v = volume_;
-    uint64_t offset = v.entryOffset(cluster, v.activeFat) - v.fatStart(v.activeFat) * v.sectorBytes;
+    uint64_t offset = v.entryAt(cluster);
     unsigned width = v.entryBytes();
     unsigned char raw[4] = {0, 0, 0, 0};
     const unsigned char* s;
@@ -269,8 +276,7 @@ bool FatReader::entry(uint32_t cluster, uint32_t& value, std::string& error) {
             raw[i] = s[(offset + i) % v.sectorBytes];
         }
     }
-    uint32_t raw32 = get32(raw);
-    value = v.bits == 32 ? raw32 & 0x0FFFFFFF : v.bits == 16 ? raw32 & 0xFFFF : (cluster & 1 ? raw32 >> 4 : raw32) & 0xFFF;
+    value = entryValue(v, cluster, raw);
     return true;
 }
 
@@ -281,7 +287,7 @@ bool FatReader::scan(const std::function<bool(uint32_t cluster, uint32_t value)>
     uint64_t last = v.clusters + 1;
     uint64_t total = v.bits == 12 ? last + last / 2 + 2 : (last + 1) * v.entryBytes();
     uint64_t part = v.bits == 12 ? total : SCAN_BYTES;
-    std::vector<unsigned char> bytes, other;
+    std::vector<unsigned char> bytes;
     for (uint64_t done = 0; done < total; done += part) {
         size_t n = (size_t)std::min<uint64_t>(part, total - done);
         bytes.resize(n);
@@ -289,27 +295,11 @@ bool FatReader::scan(const std::function<bool(uint32_t cluster, uint32_t value)>
             error = "its FAT cannot be read";
             return false;
         }
-        for (unsigned copy = 0; v.mirrored && differ_ < 0 && copy < v.fats; copy++) {
-            other.resize(n);
-            if (copy != v.activeFat && read_(v.fatStart(copy) * v.sectorBytes + done, other.data(), n) &&
-                memcmp(other.data(), bytes.data(), n) != 0) {
-                size_t at = std::mismatch(bytes.begin(), bytes.end(), other.begin()).first - bytes.begin();
-                differ_ = (int64_t)((done + at) / v.sectorBytes);
-            }
-        }
+        compareCopies(done, bytes.data(), n);
         uint64_t from = done / v.entryBytes(), to = (done + n) / v.entryBytes();
         if (v.bits == 12) from = 0, to = v.clusters + 2;
-        for (uint64_t c = std::max<uint64_t>(from, 2); c < to && c < v.clusters + 2; c++) {
-            uint32_t value;
-            if (v.bits == 12) {
-                unsigned pair = bytes[c + c / 2] | bytes[c + c / 2 + 1] << 8;
-                value = (c & 1 ? pair >> 4 : pair) & 0xFFF;
-            } else {
-                const unsigned char* e = bytes.data() + (c * v.entryBytes() - done);
-                value = v.bits == 32 ? get32(e) & 0x0FFFFFFF : get16(e);
-            }
-            if (!each((uint32_t)c, value)) return true;
-        }
+        for (uint64_t c = std::max<uint64_t>(from, 2); c < to && c < v.clusters + 2; c++)
+            if (!each((uint32_t)c, entryValue(v, c, bytes.data() + (v.entryAt(c) - done)))) return true;
     }
     return true;
 }

@@ -40,10 +40,10 @@ struct FatVolume {
     // A cluster's first sector, and where its bytes start in the image.
     uint64_t clusterSector(uint64_t cluster) const { return firstDataSector + (cluster - 2) * clusterSectors; }
     uint64_t clusterOffset(uint64_t cluster) const { return clusterSector(cluster) * sectorBytes; }
-    // Where a cluster's FAT entry starts in a copy of the FAT, and its bytes.
-    uint64_t entryOffset(uint64_t cluster, unsigned copy) const {
-        return fatStart(copy) * sectorBytes + (bits == 12 ? cluster + cluster / 2 : cluster * (bits / 8));
-    }
+    // Where a cluster's FAT entry starts in the FAT, and in a copy of it in
+    // the image, and its bytes.
+    uint64_t entryAt(uint64_t cluster) const { return bits == 12 ? cluster + cluster / 2 : cluster * (bits / 8); }
+    uint64_t entryOffset(uint64_t cluster, unsigned copy) const { return fatStart(copy) * sectorBytes + entryAt(cluster); }
     unsigned entryBytes() const { return bits == 32 ? 4 : 2; }
     // The values of FAT entries: a chain ends from `chainEnd()` on; `badMark()`
     // marks a bad cluster.
@@ -120,8 +120,9 @@ public:
 
 private:
     bool sector(uint64_t number, const unsigned char*& bytes, std::string& error);
-    // Compares a sector of the FAT read with the other copies.
-    void compareCopies(uint64_t number, const unsigned char* bytes);
+    // Compares `size` bytes of the FAT read, `at` bytes from its start, with
+    // the other copies.
+    void compareCopies(uint64_t at, const unsigned char* bytes, size_t size);
     // The chain of clusters from `first`, at most `most` of them.
     bool chain(uint32_t first, uint64_t most, std::vector<uint32_t>& clusters, std::string& error);
     bool folderBytes(uint32_t cluster, std::vector<unsigned char>& bytes, std::string& error);
