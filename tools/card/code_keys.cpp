@@ -88,36 +88,49 @@ std::vector<int> keysInCode(const std::vector<unsigned char>& program) {
     return keys;
 }
 
-Keys buttonsForKeys(const std::vector<int>& keys) {
+namespace {
+
+// The D-pad's directions on the keys about the keypad's key at `row` and
+// `col`, where they form a cross there, or its pair across or down; the
+// count of keys they take, 0 where none.
+int crossAt(int row, int col, const std::vector<int>& keys, Keys& cross) {
     auto has = [&](int k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+    int centre = PAD[row][col];
+    int left = col > 0 ? PAD[row][col - 1] : -1, right = col < 3 ? PAD[row][col + 1] : -1;
+    int above = row > 0 ? PAD[row - 1][col] : -1, below = row < 3 ? PAD[row + 1][col] : -1;
+    bool across = left >= 0 && right >= 0 && has(left) && has(right);
+    bool down = above >= 0 && below >= 0 && has(above) && has(below);
+    if (!across && !down) return 0;
+    int count = 0;
+    auto take = [&](signed char& button, int key) {
+        button = (signed char)key;
+        count++;
+    };
+    if (across) {
+        take(cross.left, left);
+        take(cross.right, right);
+    }
+    if (above >= 0 && has(above)) take(cross.up, above);
+    if (below >= 0 && has(below)) take(cross.down, below);
+    else if (across && cross.up >= 0 && has(centre)) take(cross.down, centre);
+    return count;
+}
+
+}  // namespace
+
+Keys buttonsForKeys(const std::vector<int>& keys) {
     Keys best;
     int bestCount = 0;
     for (int row = 0; row < 4; row++)
         for (int col = 0; col < 4; col++) {
-            int centre = PAD[row][col];
-            int left = col > 0 ? PAD[row][col - 1] : -1, right = col < 3 ? PAD[row][col + 1] : -1;
-            int above = row > 0 ? PAD[row - 1][col] : -1, below = row < 3 ? PAD[row + 1][col] : -1;
-            bool across = left >= 0 && right >= 0 && has(left) && has(right);
-            bool down = above >= 0 && below >= 0 && has(above) && has(below);
-            if (!across && !down) continue;
             Keys cross;
-            int count = 0;
-            auto take = [&](signed char& button, int key) {
-                button = (signed char)key;
-                count++;
-            };
-            if (across) {
-                take(cross.left, left);
-                take(cross.right, right);
-            }
-            if (above >= 0 && has(above)) take(cross.up, above);
-            if (below >= 0 && has(below)) take(cross.down, below);
-            else if (across && cross.up >= 0 && has(centre)) take(cross.down, centre);
+            int count = crossAt(row, col, keys, cross);
             if (count > bestCount) {
                 best = cross;
                 bestCount = count;
             }
         }
+    // The others on the buttons left, in their order.
     signed char* others[8] = {&best.a, &best.b, &best.up2, &best.down2, &best.up, &best.down, &best.left, &best.right};
     size_t next = 0;
     for (int k : keys) {

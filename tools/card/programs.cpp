@@ -24,6 +24,30 @@ std::string lastName(const std::string& path) {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// The bytes of the file open at `fd`, of `size` bytes when it was looked
+// at; "" or why they cannot be read (or grew past a program's meanwhile).
+std::string readBytes(int fd, size_t size, std::vector<unsigned char>& bytes) {
+    bytes.resize(size + 1);
+    size_t got = 0;
+    std::string why;
+    for (;;) {
+        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::string("cannot be read: ") + strerror(errno);
+            break;
+        }
+        if (n == 0) break;
+        got += (size_t)n;
+        if (got > (size_t)LARGEST_PROGRAM) {
+            why = "grew past the " + std::to_string(LARGEST_PROGRAM) + " bytes a program can have while it was read";
+            break;
+        }
+    }
+    bytes.resize(got);
+    return why;
+}
+
 // Reads one program file; "" or why it cannot go on a card. Its name is
 // tried first where it is the name it will have.
 std::string readProgram(Program& p, bool tryName) {
@@ -44,23 +68,7 @@ std::string readProgram(Program& p, bool tryName) {
     } else if (st.st_size == 0) {
         why = "empty: there is nothing to play";
     } else {
-        p.bytes.resize((size_t)st.st_size + 1);
-        size_t got = 0;
-        for (;;) {
-            ssize_t n = read(fd, p.bytes.data() + got, p.bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = std::string("cannot be read: ") + strerror(errno);
-                break;
-            }
-            if (n == 0) break;
-            got += (size_t)n;
-            if (got > (size_t)LARGEST_PROGRAM) {
-                why = "grew past the " + std::to_string(LARGEST_PROGRAM) + " bytes a program can have while it was read";
-                break;
-            }
-        }
-        p.bytes.resize(got);
+        why = readBytes(fd, (size_t)st.st_size, p.bytes);
     }
     close(fd);
     return why;
