@@ -42,6 +42,25 @@ long long millisecondsSince(const struct timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
+// A read from each of the two pipes that is ready, into its sink; a pipe
+// at its end is closed (its descriptor -1). The count of pipes still open.
+int readReady(struct pollfd* fds, std::string* const* sinks, int open) {
+    for (int i = 0; i < 2; i++) {
+        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buffer[4096];
+        ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fds[i].fd);
+            fds[i].fd = -1;
+            open--;
+        } else {
+            sinks[i]->append(buffer, (size_t)n);
+        }
+    }
+    return open;
+}
+
 // The program's output and complaints read to their ends (each pipe's
 // descriptor closed); a program that runs past `seconds` (0: no bound) is
 // ended, and its pipes read to their ends. Whether it was ended so.
@@ -69,19 +88,7 @@ bool readToEnd(pid_t pid, int outFd, int errFd, int seconds, std::string& out, s
             if (errno == EINTR) continue;
             break;
         }
-        for (int i = 0; i < 2; i++) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[4096];
-            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                open--;
-            } else {
-                sinks[i]->append(buffer, (size_t)n);
-            }
-        }
+        open = readReady(fds, sinks, open);
     }
     for (struct pollfd& p : fds)
         if (p.fd >= 0) close(p.fd);

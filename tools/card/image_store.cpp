@@ -343,8 +343,40 @@ private:
     ImageRoom room_;
 };
 
-// A new image at `image`: a sparse file of NEW_IMAGE_BYTES made FAT32 where
-// no one sees it, then given its name, unless another run gave it one first.
+// The file at `fd` made a FAT32 file system of NEW_IMAGE_BYTES, a sparse
+// file, and written out.
+bool formatImage(int fd, const std::string& image, std::string& error) {
+    if (ftruncate(fd, NEW_IMAGE_BYTES) != 0) {
+        error = failed("make the image", image, errno);
+        return false;
+    }
+    std::string out, err, mkfs = findProgram("mkfs.fat");
+    int status = mkfs.empty() ? -1 : runCommand({mkfs, "-F", "32", "-n", "POINTCHIP", fdPath(fd)}, out, err, {{fd}, {}, 60});
+    if (status != 0) {
+        error = status == -1 ? "cannot make a FAT image: mkfs.fat is not here; it comes with dosfstools (Debian: "
+                               "apt-get install dosfstools)"
+                             : "cannot make a FAT image: mkfs.fat says " + quoted(err.substr(0, err.find('\n')), NAME_LIMIT);
+        return false;
+    }
+    if (fsync(fd) != 0) {
+        error = failed("write out the image", image, errno);
+        return false;
+    }
+    return true;
+}
+
+// The image made where no one sees it given its name, unless another run
+// gave it one first.
+bool nameImage(int fd, const std::string& image, std::string& error) {
+    if (linkat(AT_FDCWD, fdPath(fd).c_str(), AT_FDCWD, image.c_str(), AT_SYMLINK_FOLLOW) == 0 || errno == EEXIST)
+        return true;
+    error = failed("make the image", image, errno);
+    return false;
+}
+
+// A new image at `image`, made where no one sees it (an unnamed file in its
+// folder, or where the file system has none, a file of its name made only
+// if there is none), then given its name.
 bool makeImage(const std::string& image, std::string& error) {
     std::string folder = image.rfind('/') == std::string::npos ? "." : image.substr(0, image.rfind('/') + 1);
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
@@ -355,31 +387,10 @@ bool makeImage(const std::string& image, std::string& error) {
         error = failed("make the image", image, errno);
         return false;
     }
-    auto undo = [&] {
+    if (!formatImage(fd, image, error) || (!named && !nameImage(fd, image, error))) {
         close(fd);
         if (named) unlink(image.c_str());
         return false;
-    };
-    if (ftruncate(fd, NEW_IMAGE_BYTES) != 0) {
-        error = failed("make the image", image, errno);
-        return undo();
-    }
-    std::string out, err, mkfs = findProgram("mkfs.fat");
-    int status = mkfs.empty() ? -1 : runCommand({mkfs, "-F", "32", "-n", "POINTCHIP", fdPath(fd)}, out, err, {{fd}, {}, 60});
-    if (status != 0) {
-        error = status == -1 ? "cannot make a FAT image: mkfs.fat is not here; it comes with dosfstools (Debian: "
-                               "apt-get install dosfstools)"
-                             : "cannot make a FAT image: mkfs.fat says " + quoted(err.substr(0, err.find('\n')), NAME_LIMIT);
-        return undo();
-    }
-    if (fsync(fd) != 0) {
-        error = failed("write out the image", image, errno);
-        return undo();
-    }
-    if (!named && linkat(AT_FDCWD, fdPath(fd).c_str(), AT_FDCWD, image.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        errno != EEXIST) {
-        error = failed("make the image", image, errno);
-        return undo();
     }
     close(fd);
     return true;
