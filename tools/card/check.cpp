@@ -24,6 +24,11 @@ void printListing(const std::string& folder, const std::string& heading, const s
     }
 }
 
+namespace {
+
+// Prints one folder's listing, or that it is not on the card; `good` is
+// cleared where an entry is not listed or cannot be played. False with
+// `error` when it cannot be read.
 bool printFolder(Store& store, const std::string& folder, const std::string& heading, std::ostream& out,
                  bool& good, std::string& error, const About& about) {
     if (!store.hasFolder(folder)) {
@@ -37,12 +42,27 @@ bool printFolder(Store& store, const std::string& folder, const std::string& hea
     return true;
 }
 
-namespace {
-
 const char* notFatNote() {
     return "This folder is not on a FAT file system, so its order above is not the console's: a card\n"
            "it is copied to holds the entries in the order the copy makes them. Run pointchip-card\n"
            "on the card itself to have them listed in name order.";
+}
+
+// What `known` knows of each program of the folder the console plays, read
+// from the card (adviceFor), or that it does not know it (unknownAdvice).
+About aboutPrograms(Store& store, const std::string& folder, const Catalogue& known) {
+    return [&store, folder, &known](const Entry& entry, bool& plays) -> std::vector<std::string> {
+        std::vector<unsigned char> bytes;
+        std::string why;
+        if (!store.read(folder + "/" + entry.name, bytes, why)) {
+            plays = false;
+            return {"cannot be read to look it up: " + why};
+        }
+        const KnownRom* rom = known.find(bytes);
+        if (!rom) return unknownAdvice(bytes);
+        if (!runsOnPointchip(*rom)) plays = false;
+        return adviceFor(*rom, bytes);
+    };
 }
 
 }  // namespace
@@ -61,18 +81,7 @@ bool printCheck(Store& store, std::ostream& out, bool& good, std::string& error,
         good = false;
     }
     for (const char* folder : GAME_FOLDERS) {
-        About about = [&](const Entry& entry, bool& plays) -> std::vector<std::string> {
-            std::vector<unsigned char> bytes;
-            std::string why;
-            if (!store.read(std::string(folder) + "/" + entry.name, bytes, why)) {
-                plays = false;
-                return {"cannot be read to look it up: " + why};
-            }
-            const KnownRom* rom = known.find(bytes);
-            if (!rom) return unknownAdvice(bytes);
-            if (!runsOnPointchip(*rom)) plays = false;
-            return adviceFor(*rom, bytes);
-        };
+        About about = aboutPrograms(store, folder, known);
         Leftover leftover = leftoverOf(store, folder);
         if (leftover != Leftover::NONE) {
             out << leftoverText(folder, leftover) << "\n";

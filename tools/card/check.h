@@ -37,11 +37,6 @@ using About = std::function<std::vector<std::string>(const Entry& entry, bool& g
 void printListing(const std::string& folder, const std::string& heading, const std::vector<Entry>& entries,
                   std::ostream& out, bool& good, const About& about = nullptr);
 
-// Prints one folder's listing; `good` is cleared where an entry is not
-// listed or cannot be played. False with `error` when it cannot be read.
-bool printFolder(Store& store, const std::string& folder, const std::string& heading, std::ostream& out,
-                 bool& good, std::string& error, const About& about = nullptr);
-
 }  // namespace card
 
 #endif

@@ -14,6 +14,23 @@ std::string consoleName(const std::string& name) {
     return shown;
 }
 
+// What the player meets of an entry the console lists, whose name has
+// `fault` ("" for none): why it cannot be played, or how its name is shown.
+std::string listedNote(const Entry& e, const std::string& fault) {
+    if (otherSystemsFile(e.name))
+        return std::string("a hidden ") + (e.kind == Entry::FOLDER ? "folder" : "file") +
+               " of another system: listed as a game, but it is none";
+    if (!fault.empty()) return fault + ": listed, but the console's menu shows it wrong";
+    if (e.kind == Entry::FOLDER) return "a folder: listed, but it cannot be played";
+    if (e.kind == Entry::OTHER) return "neither a file nor a folder: listed, but it cannot be played";
+    if (e.size > LARGEST_PROGRAM)
+        return std::to_string(e.size) + " bytes, over the " + std::to_string(LARGEST_PROGRAM) +
+               " a program can have: listed, but it loads nothing";
+    if (e.size == 0) return "empty: listed, but there is nothing to play";
+    if (!plainAscii(e.name)) return "shown as \"" + consoleName(e.name) + "\" (the console's code page 437)";
+    return "";
+}
+
 }  // namespace
 
 bool programEntry(const Entry& e) {
@@ -35,22 +52,7 @@ std::vector<Listed> consoleListing(const std::vector<Entry>& entries) {
             l.place = ++places;
             std::string fault = nameFault(e.name);
             l.playable = programEntry(e) && fault.empty();
-            if (otherSystemsFile(e.name))
-                l.note = std::string("a hidden ") + (e.kind == Entry::FOLDER ? "folder" : "file") +
-                         " of another system: listed as a game, but it is none";
-            else if (!fault.empty())
-                l.note = fault + ": listed, but the console's menu shows it wrong";
-            else if (e.kind == Entry::FOLDER)
-                l.note = "a folder: listed, but it cannot be played";
-            else if (e.kind == Entry::OTHER)
-                l.note = "neither a file nor a folder: listed, but it cannot be played";
-            else if (e.size > LARGEST_PROGRAM)
-                l.note = std::to_string(e.size) + " bytes, over the " + std::to_string(LARGEST_PROGRAM) +
-                         " a program can have: listed, but it loads nothing";
-            else if (e.size == 0)
-                l.note = "empty: listed, but there is nothing to play";
-            else if (!plainAscii(e.name))
-                l.note = "shown as \"" + consoleName(e.name) + "\" (the console's code page 437)";
+            l.note = listedNote(e, fault);
         }
         listing.push_back(l);
     }
