@@ -144,30 +144,19 @@ public:
     bool read(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) override {
         bytes.clear();
         fat_.refresh();
-        FatEntry e;
-        std::string why;
-        if (fat_.find(path, e, why) && !e.folder() &&
-            fat_.readFile(e, [&](const unsigned char* b, size_t n) { bytes.insert(bytes.end(), b, b + n); }, why))
-            return true;
-        error = "cannot read " + quotedName(image_ + "::/" + path) + ": " + (why.empty() ? "it is a folder" : why);
-        return false;
+        return readFile(path, [&](const unsigned char* b, size_t n) { bytes.insert(bytes.end(), b, b + n); }, error);
     }
 
     bool same(const std::string& a, const std::string& b, bool& same, std::string& error) override {
         std::vector<unsigned char> bytes;
         same = false;
-        if (!read(a, bytes, error)) return false;
-        FatEntry e;
-        std::string why;
         size_t at = 0;
         bool equal = true;
-        if (!fat_.find(b, e, why) || e.folder() || !fat_.readFile(e, [&](const unsigned char* p, size_t n) {
+        if (!read(a, bytes, error) || !readFile(b, [&](const unsigned char* p, size_t n) {
                 equal = equal && at + n <= bytes.size() && memcmp(bytes.data() + at, p, n) == 0;
                 at += n;
-            }, why)) {
-            error = "cannot read " + quotedName(image_ + "::/" + b) + ": " + (why.empty() ? "it is a folder" : why);
+            }, error))
             return false;
-        }
         same = equal && at == bytes.size();
         return true;
     }
@@ -291,6 +280,16 @@ private:
             entries.push_back(e);
         }
         return true;
+    }
+
+    // Gives the bytes of the file at `path` to `sink`, a cluster at a time.
+    bool readFile(const std::string& path, const std::function<void(const unsigned char*, size_t)>& sink,
+                  std::string& error) {
+        FatEntry e;
+        std::string why;
+        if (fat_.find(path, e, why) && !e.folder() && fat_.readFile(e, sink, why)) return true;
+        error = "cannot read " + quotedName(image_ + "::/" + path) + ": " + (why.empty() ? "it is a folder" : why);
+        return false;
     }
 
     bool fail(const std::string& what, const std::string& path, std::string& error) {
