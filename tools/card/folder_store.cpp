@@ -292,10 +292,8 @@ private:
         bytes.clear();
         unsigned char buffer[65536];
         for (;;) {
-            ssize_t n = ::read(in, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
-            if (n == 0) return true;
+            ssize_t n = readFull(in, buffer, sizeof buffer);
+            if (n <= 0) return n == 0;
             bytes.insert(bytes.end(), buffer, buffer + n);
         }
     }
@@ -316,13 +314,9 @@ private:
     static bool copyBytes(int in, int out, bool& readFailed) {
         unsigned char buffer[65536];
         for (;;) {
-            ssize_t n = ::read(in, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                readFailed = true;
-                return false;
-            }
-            if (n == 0) return true;
+            ssize_t n = readFull(in, buffer, sizeof buffer);
+            if (n < 0) readFailed = true;
+            if (n <= 0) return n == 0;
             if (!writeAll(out, buffer, (size_t)n)) return false;
         }
     }
