@@ -42,7 +42,7 @@ std::string pattern(const std::string& path) {
 }
 
 // Why mtools cannot copy an entry of the image as it is, or "". (What it
-// writes of other names is tried: see rehearse.)
+// writes of other names is tried: see rehearsal.h.)
 std::string faultOf(const FatEntry& e) {
     if (e.codePage)
         return "the name of an entry is a DOS short name alone, in a code page, with no long name, which mtools does "
