@@ -253,9 +253,11 @@ void FatReader::compareCopies(uint64_t at, const unsigned char* bytes, size_t si
     std::vector<unsigned char> other(size);
     for (unsigned copy = 0; copy < v.fats && differ_ < 0; copy++) {
         uint64_t offset = v.fatStart(copy) * v.sectorBytes + at;
-        if (copy == v.activeFat || offset + size > v.bytes() || !read_(offset, other.data(), size)) continue;
+        if (copy == v.activeFat || offset + size > v.bytes() || !read_(offset, other.data(), size) ||
+            memcmp(other.data(), bytes, size) == 0)
+            continue;
         size_t same = (size_t)(std::mismatch(bytes, bytes + size, other.begin()).first - bytes);
-        if (same < size) differ_ = (int64_t)((at + same) / v.sectorBytes);
+        differ_ = (int64_t)((at + same) / v.sectorBytes);
     }
 }
 
