@@ -1,9 +1,13 @@
 #include "exec_program.h"
 
+#include <errno.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 extern char** environ;
 
@@ -36,4 +40,77 @@ void ChildProgram::exec() const {
         _exit(126);
     execve(argv_[0], argv_.data(), envp_.data());
     _exit(127);
+}
+
+ChildProcess::ChildProcess(const ChildProgram& program, const std::function<void()>& prepare) {
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (prepare) prepare();
+        program.exec();
+    }
+    if (pid_ < 0) state_ = ENDED;
+}
+
+ChildProcess::~ChildProcess() {
+    if (state_ == ENDED) return;
+    kill(pid_, SIGKILL);
+    state_ = RUNNING;
+    finish();
+}
+
+void ChildProcess::seen(int waitStatus) {
+    if (WIFSTOPPED(waitStatus)) {
+        state_ = STOPPED;
+    } else {
+        state_ = ENDED;
+        waitStatus_ = waitStatus;
+        status_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    }
+}
+
+bool ChildProcess::signal(int sig) {
+    if (state_ == ENDED) return false;
+    return kill(pid_, sig) == 0;
+}
+
+bool ChildProcess::ended() {
+    int status = 0;
+    if (state_ != ENDED && waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_) seen(status);
+    return state_ == ENDED;
+}
+
+bool ChildProcess::awaitStop() {
+    while (state_ == RUNNING) {
+        int status = 0;
+        pid_t got = waitpid(pid_, &status, WUNTRACED);
+        if (got == pid_) seen(status);
+        if (got < 0 && errno != EINTR) state_ = ENDED;
+    }
+    return state_ == STOPPED;
+}
+
+int ChildProcess::finish() {
+    if (state_ == STOPPED) {
+        // Stopped, as the test saw: nothing but this continues it.
+        kill(pid_, SIGCONT);
+        state_ = RUNNING;
+    }
+    while (state_ != ENDED) {
+        int status = 0;
+        pid_t got = waitpid(pid_, &status, 0);
+        if (got == pid_) seen(status);
+        if (got < 0 && errno != EINTR) state_ = ENDED;
+    }
+    return status_;
+}
+
+bool awaitHandler(pid_t pid, int sig) {
+    for (int i = 0; i < 500; i++) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1))
+                return true;
+        usleep(10000);
+    }
+    return false;
 }

@@ -1,7 +1,11 @@
-// The end of a test's child process: becomes the program under test.
+// A test's child process: what it becomes, the program under test, and the
+// process as the test sees it.
 #ifndef POINTCHIP_TESTS_EXEC_PROGRAM_H
 #define POINTCHIP_TESTS_EXEC_PROGRAM_H
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +34,49 @@ private:
     std::vector<char*> argv_, envp_;
     bool unprivileged_;
 };
+
+// The process, as the test sees it: running, stopped or ended. A test signals
+// its children only as it means to: a child is signalled only until it has
+// been waited for (its id may be another process's after), and continued
+// only from a stop the test saw, while it is stopped. A SIGCONT a child
+// does not expect cancels a stop pending on it: the leak checker of the
+// sanitizer build, stopping the program's threads as it ends, would wait
+// for that stop for good.
+class ChildProcess {
+public:
+    // Forks a child that runs `prepare` (its descriptors and limits; it may
+    // not allocate) and becomes `program`.
+    explicit ChildProcess(const ChildProgram& program, const std::function<void()>& prepare = {});
+    // One still running is killed and waited for.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // The process's id; -1 when the fork failed.
+    pid_t pid() const { return pid_; }
+    // Sends the signal; false, sending nothing, once the child has ended.
+    bool signal(int sig);
+    // True once the child has ended (looked at without waiting).
+    bool ended();
+    // Waits until the child stops or ends: true when it stopped.
+    bool awaitStop();
+    // Waits for the child to end, continuing it first where the test saw it
+    // stopped: its exit status, or 128 + the signal that ended it.
+    int finish();
+    // The status as waitpid gave it, once the child has ended.
+    int waitStatus() const { return waitStatus_; }
+
+private:
+    void seen(int waitStatus);
+
+    pid_t pid_ = -1;
+    enum { RUNNING, STOPPED, ENDED } state_ = RUNNING;
+    int status_ = -1;
+    int waitStatus_ = 0;
+};
+
+// Waits, for at most a few seconds, until the process catches the signal:
+// sent before, it would end the process.
+bool awaitHandler(pid_t pid, int sig);
 
 #endif

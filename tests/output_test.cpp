@@ -250,20 +250,18 @@ TEST_F(Outputs, ASignalAtOnceLeavesTheOldFileAsItWas) {
         }
         const ChildProgram program(POINTCHIP_BINARY, {"--headless", "--frames", "5", "--card", bad.root, "--trace", trace},
                                    false);
-        pid_t pid = fork();
-        if (pid == 0) {
+        ChildProcess child(program, [&] {
             dup2(fds[1], 2);
             fcntl(2, F_SETFL, 0);
-            program.exec();
-        }
+        });
         // The trace's new file is there: the program has begun it.
         for (int i = 0; i < 250 && hiddenNames(card.root).empty(); i++) std::this_thread::sleep_for(20ms);
         EXPECT_EQ(hiddenNames(card.root).size(), 1u) << "signal " << sig;
-        kill(pid, sig);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        child.signal(sig);
+        child.finish();
         close(fds[0]);
         close(fds[1]);
+        int status = child.waitStatus();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << "signal " << sig << ": " << status;
         EXPECT_EQ(readText(trace), "the old trace\n") << "signal " << sig;
         EXPECT_EQ(hiddenNames(card.root), std::vector<std::string>{}) << "signal " << sig;

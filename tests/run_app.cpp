@@ -5,12 +5,9 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <stdio.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "card_fixture.h"
 #include "exec_program.h"
@@ -33,8 +30,7 @@ AppRun runAs(const std::vector<std::string>& args, const std::function<void(pid_
     std::vector<std::string> unset;
     if (noDisplay) unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
     const ChildProgram program(POINTCHIP_BINARY, args, unprivileged, unset);
-    pid_t pid = fork();
-    if (pid == 0) {
+    ChildProcess child(program, [&] {
         int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 2);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -46,12 +42,9 @@ AppRun runAs(const std::vector<std::string>& args, const std::function<void(pid_
             struct rlimit limit = {(rlim_t)fileBytes, (rlim_t)fileBytes};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        program.exec();
-    }
-    if (during && pid > 0) during(pid);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    });
+    if (during && child.pid() > 0) during(child.pid());
+    run.status = child.finish();
     std::vector<unsigned char> err = readFile(errPath);
     run.err.assign(err.begin(), err.end());
     std::vector<unsigned char> out = readFile(outPath);
@@ -116,15 +109,4 @@ std::string presses(long first, const std::vector<std::string>& buttons) {
     std::string s;
     for (size_t i = 0; i < buttons.size(); i++) s += press(first + 2 * (long)i, buttons[i]);
     return s;
-}
-
-bool awaitHandler(pid_t pid, int sig) {
-    for (int i = 0; i < 500; i++) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1))
-                return true;
-        usleep(10000);
-    }
-    return false;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "exec_program.h"
+
 struct AppRun {
     int status = -1;       // exit status, or 128 + signal
     std::string out;       // what it wrote to stdout
@@ -38,10 +40,6 @@ AppRun runUnprivileged(const std::vector<std::string>& args);
 // Runs pointchip with exactly these arguments, each file it writes limited
 // to `bytes` bytes: a write past them fails as one onto a full disk does.
 AppRun runWithFileLimit(const std::vector<std::string>& args, long bytes);
-
-// Waits, for at most a few seconds, until the process catches the signal:
-// sent before, it would end the process.
-bool awaitHandler(pid_t pid, int sig);
 
 // Script lines: a press of the buttons at `frame`, released at the next
 // frame; and presses one after another, two frames apart from `first` on.

@@ -1,10 +1,8 @@
 #include "run_tool.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,29 +20,23 @@ StartedTool startTool(const std::vector<std::string>& args, const std::vector<st
     started.outPath = base + "-stdout";
     started.errPath = base + "-stderr";
     const ChildProgram program(POINTCHIP_CARD_BINARY, args, unprivileged, {}, env);
-    pid_t pid = fork();
-    if (pid == 0) {
+    started.process = std::make_unique<ChildProcess>(program, [&] {
         int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
-        program.exec();
-    }
-    started.pid = pid;
+    });
     return started;
 }
 
 ToolRun finishTool(StartedTool& started) {
-    int status = 0;
-    kill(started.pid, SIGCONT);
-    waitpid(started.pid, &status, 0);
     ToolRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.status = started.process->finish();
     run.out = readText(started.outPath);
     run.err = readText(started.errPath);
     fs::remove(started.outPath);
     fs::remove(started.errPath);
-    started.pid = -1;
+    started.process.reset();
     return run;
 }
 

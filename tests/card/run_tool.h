@@ -3,8 +3,11 @@
 #define POINTCHIP_TESTS_RUN_TOOL_H
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "exec_program.h"
 
 struct ToolRun {
     int status = -1;  // exit status, or 128 + signal
@@ -19,12 +22,12 @@ ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::str
 
 // A run of pointchip-card started and not yet waited for.
 struct StartedTool {
-    int pid = -1;
+    std::unique_ptr<ChildProcess> process;
     std::string outPath, errPath;
 };
 StartedTool startTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                       bool unprivileged = false);
-// Waits for it to end (a run stopped by SIGSTOP is continued first).
+// Waits for it to end (a run the test saw stopped is continued first).
 ToolRun finishTool(StartedTool& started);
 // What it printed on stderr so far.
 std::string toolErrors(const StartedTool& started);

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,8 +49,7 @@ struct HeldLock {
 bool saysSoon(const StartedTool& run, const std::string& what) {
     for (int i = 0; i < 6000; i++) {
         if (toolErrors(run).find(what) != std::string::npos) return true;
-        int status;
-        if (waitpid(run.pid, &status, WNOHANG) == run.pid) return false;
+        if (run.process->ended()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -95,7 +93,7 @@ TEST_P(Runs, ASecondRunWaitsForTheOneThatHoldsTheCard) {
     // A stop signal while it waits ends it, changing nothing.
     StartedTool stopped = startTool(sd.args({in.path("pong.ch8")}));
     ASSERT_TRUE(saysSoon(stopped, "waiting for it to end (at most 60 seconds)")) << toolErrors(stopped);
-    kill(stopped.pid, SIGINT);
+    stopped.process->signal(SIGINT);
     ToolRun interrupted = finishTool(stopped);
     EXPECT_EQ(interrupted.status, 128 + SIGINT) << interrupted.err;
     EXPECT_EQ(sd.entries(), before);
@@ -138,9 +136,7 @@ TEST_P(Runs, AChangeMadeMeanwhileStopsTheRunLosingNothing) {
         // The folder made and its four entries written: stopped there.
         StartedTool run = startTool(sd.args({in.path("pong.ch8")}),
                                     {"POINTCHIP_CARD_STOP_AFTER=5", "POINTCHIP_CARD_STOP_SIGNAL=" + std::to_string(SIGSTOP)});
-        int status = 0;
-        ASSERT_EQ(waitpid(run.pid, &status, WUNTRACED), run.pid);
-        ASSERT_TRUE(WIFSTOPPED(status)) << toolErrors(run);
+        ASSERT_TRUE(run.process->awaitStop()) << toolErrors(run);
         if (std::string(c.what) == "added") sd.add("CHIP8/by-hand.ch8", {0x12, 0x06});
         if (std::string(c.what) == "written") sd.add("CHIP8/zebra.ch8", {0x12, 0x08, 0x00, 0xE0}, true);
         if (std::string(c.what) == "rewritten") sd.add("CHIP8/zebra.ch8", {0x12, 0x08}, true);
