@@ -10,7 +10,7 @@ host)
     PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libx11-dev libxtst-dev libgtest-dev
               libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool x11-apps x11-utils dbus-daemon
               shared-mime-info desktop-file-utils xdg-utils python3 dosfstools mtools unzip
-              appstream dpkg-dev lintian) ;;
+              appstream dpkg-dev lintian gdb) ;;
 console)
     PACKAGES=(make zip cmake g++ g++-powerpc-linux-gnu binutils-powerpc-linux-gnu xz-utils) ;;
 emulator)

@@ -1,12 +1,17 @@
 // The tests' own handling of the processes they start: a child is signalled
-// only as the test means to.
+// only as the test means to, and a deadline that runs out says what each
+// process was doing before it kills them all.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -28,6 +33,10 @@ struct Script {
               dup2(fd, 1);
           }) {}
 };
+
+bool onPath(const std::string& name) {
+    return system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // A child gets SIGCONT only when the test saw it stopped, and after that
 // stop; one that ended is never signalled again, and keeps its status.
@@ -63,6 +72,68 @@ TEST(ChildProcess, IsSignalledOnlyAsTheTestMeans) {
         EXPECT_EQ(run.child.finish(), c.status);
         EXPECT_EQ(readText(run.out), c.out);
     }
+}
+
+// The pid of the process the report names with this command line, or 0.
+pid_t reported(const std::string& report, const std::string& command) {
+    std::smatch m;
+    std::regex line("process ([0-9]+) \\(started by [0-9]+\\): " + command);
+    return std::regex_search(report, m, line) ? (pid_t)std::stoi(m[1]) : 0;
+}
+
+// True while the process runs this command line.
+bool running(pid_t pid, const std::string& command) {
+    std::string cmdline = readText("/proc/" + std::to_string(pid) + "/cmdline");
+    for (char& c : cmdline)
+        if (c == '\0') c = ' ';
+    if (cmdline != command + " ") return false;  // its arguments end in NUL
+    std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.substr(close + 2, 1) != "Z";
+}
+
+// The process that runs this command line, or 0.
+pid_t runningOne(const std::string& command) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        pid_t pid = (pid_t)atoi(entry.path().filename().c_str());
+        if (pid > 0 && running(pid, command)) return pid;
+    }
+    return 0;
+}
+
+// A child and the child it waits for, which never ends: when the deadline
+// runs out it says what each was doing, then kills both, and fails the test.
+TEST(Deadline, SaysWhatEachProcessDoesAndEndsThem) {
+    // Its own number, so that no other process is taken for it.
+    const std::string sleep = "sleep 600." + std::to_string(getpid());
+    ChildProgram program("/bin/sh", {"-c", sleep + "; echo never"}, false);
+    ChildProcess child(program);
+    // Both started before the deadline is set.
+    pid_t sleeper = 0;
+    for (int i = 0; i < 3000 && !(sleeper = runningOne(sleep)); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(sleeper, 0);
+    int status = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_NONFATAL_FAILURE(
+        {
+            Deadline deadline(1);
+            status = child.finish();
+        },
+        "the test's deadline of 1 s ran out");
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 128 + SIGKILL) << report;
+    EXPECT_NE(report.find("The test's deadline of 1 s ran out, with 2 processes under it"), std::string::npos)
+        << report;
+    EXPECT_EQ(reported(report, "/bin/sh -c " + sleep + "; echo never"), child.pid()) << report;
+    EXPECT_EQ(reported(report, sleep), sleeper) << report;
+    EXPECT_NE(report.find("thread " + std::to_string(sleeper) + " (sleep): state S"), std::string::npos) << report;
+    if (onPath("gdb")) {
+        EXPECT_NE(report.find("nanosleep"), std::string::npos) << report;
+    }
+    // The grandchild was killed too.
+    for (int i = 0; i < 500 && running(sleeper, sleep); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(running(sleeper, sleep)) << sleeper;
 }
 
 }  // namespace
