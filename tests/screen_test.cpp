@@ -2,6 +2,7 @@
 // screenshots, with the pointer and buttons driven by remote scripts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grrlib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -288,25 +289,32 @@ TEST_F(Game, FramesAreCountedOnlyOnTheGameScreen) {
 // Past the last second the system holds, the clock stays on it: the counter
 // keeps the 60 of the update at that second, where a second that does not
 // fit would make it read 1 at every frame, and a clock that never moved, 0.
+// The run is stopped once its trace shows the 200 passes (over three
+// seconds) that take the clock past that second: the trace goes through a
+// descriptor the program is given, written as the run goes where a file it
+// names would be written only at the end.
 TEST_F(Game, ClockStopsAtTheLastSecondTheSystemHolds) {
     card.add("CHIP8/game", ONE_PIXEL);
     std::string script = card.path("play.txt");
     writeFile(script, "1 A\n2 -\n");
     std::string shot = card.path("shot.png"), trace = card.path("trace.txt");
-    AppRun run = runWhile({"--headless", "--card", card.root, "--clock", "2147483645",
-                           "--input", script, "--screenshot", shot, "--trace", trace},
+    int fd = open(trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);  // the program's too
+    ASSERT_GE(fd, 0);
+    auto passes = [&] {
+        std::string written = readText(trace);
+        return std::count(written.begin(), written.end(), '\n');
+    };
+    AppRun run = runWhile({"--headless", "--card", card.root, "--clock", "2147483645", "--input", script,
+                           "--screenshot", shot, "--trace", "/dev/fd/" + std::to_string(fd)},
                           [&](pid_t pid) {
-                              // Some hundred virtual seconds, and at least the 200 passes
-                              // (over three seconds) the trace shows written.
-                              if (awaitHandler(pid, SIGINT)) usleep(500000);
-                              for (int i = 0; i < 6000; i++) {
-                                  std::string written = readText(trace);
-                                  if (std::count(written.begin(), written.end(), '\n') >= 200) break;
-                                  usleep(10000);
-                              }
+                              // A minute only a hang takes.
+                              if (awaitHandler(pid, SIGINT))
+                                  for (int i = 0; i < 6000 && passes() < 200; i++) usleep(10000);
                               kill(pid, SIGINT);
                           });
+    close(fd);
     EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+    EXPECT_GE(passes(), 200);
     readPngFile(shot, run.rgb, run.width, run.height);
     EXPECT_TRUE(showsText(run, 100, 440, "60 FPS"));
 }
