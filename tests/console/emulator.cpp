@@ -87,15 +87,15 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return pid;
 }
 
+// Ends a program started by spawn and what is left of its group. The group
+// is signalled only while its leader, ended or not, is not yet waited for:
+// until then no other process or group can take its number.
 void end(pid_t& pid) {
     if (pid <= 0) return;
     kill(-pid, SIGTERM);
     for (int i = 0; i < 40; i++) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            kill(-pid, SIGKILL);
-            pid = -1;
-            return;
-        }
+        siginfo_t info = {};
+        if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
         sleepSeconds(0.05);
     }
     kill(-pid, SIGKILL);
