@@ -27,9 +27,10 @@ done
 TMP=$(mktemp -d)
 # Without dbus-run-session: a bus address that leads nowhere, so none is started.
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$TMP/no-session-bus"
-PIDS=()
+# Only what still runs is ended: a program waited for is no longer there,
+# and its number may be another process's.
 cleanup() {
-    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
+    kill $(jobs -rp) 2>/dev/null
     wait 2>/dev/null
     rm -rf "$TMP"
 }
@@ -40,15 +41,18 @@ fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$TMP/card/CHIP8" "$TMP/card/SCHIP"
 printf '\xF0\x0A\xF0\x29\xD1\x15\x12\x06' > "$TMP/card/CHIP8/waitkey"
 
-for n in $(seq 91 140); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1400x1000x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
-    PIDS+=($!)
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    kill "${PIDS[-1]}"
+# The server takes a free display itself and writes its number once it
+# is ready: a display chosen here could be taken by another server starting
+# at the same time, and this test would then drive that one's windows.
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
+XVFB=$!
+for _ in $(seq 600); do
+    grep -q . "$TMP/display" 2>/dev/null && break
+    kill -0 "$XVFB" 2>/dev/null || break
+    sleep 0.1
 done
+grep -q . "$TMP/display" || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
+export DISPLAY=":$(cat "$TMP/display")"
 xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start"
 
 SHOT="$TMP/shot.png"
@@ -80,7 +84,6 @@ compare_capture() {
 start_app() {
     "$BIN" "$@" --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
     APP=$!
-    PIDS+=($APP)
     WIN=$(timeout 20 xdotool search --sync --name 'pointchip$' | head -1)
     [ -n "$WIN" ] || fail "no window appeared with $*: $(cat "$TMP/out.log")"
     sleep 0.5
@@ -88,7 +91,6 @@ start_app() {
 
 "$BIN" --card "$TMP/card" --scale 1 --screenshot "$SHOT" >"$TMP/out.log" 2>&1 &
 APP=$!
-PIDS+=($APP)
 # Named for the game loaded at start-up.
 WIN=$(timeout 20 xdotool search --sync --name '^waitkey - pointchip$' | head -1)
 [ -n "$WIN" ] || fail "no window named for its game appeared: $(cat "$TMP/out.log")"
