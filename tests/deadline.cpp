@@ -223,3 +223,61 @@ Deadline::~Deadline() {
     watcher.join();
     if (ranOut) ADD_FAILURE() << "the test's deadline of " << seconds << " s ran out (what its processes did is above)";
 }
+
+namespace {
+
+// Every test of a binary that holds this file has a deadline of its own, as
+// long as only a hang takes, beside any it sets itself: a test that hangs
+// says where, whatever it runs. One thread watches them all, started before
+// the first test, so that no thread starts while a test forks.
+const int EVERY_TEST_SECONDS = 600;
+
+class EveryTest : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest&) override {
+        watcher = std::thread([this] { watch(); });
+    }
+    void OnTestStart(const testing::TestInfo&) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        until = std::chrono::steady_clock::now() + std::chrono::seconds(EVERY_TEST_SECONDS);
+        armed = true;
+        ranOut = false;
+        changed.notify_all();
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        armed = false;
+        if (ranOut) ADD_FAILURE() << "the test's deadline of " << EVERY_TEST_SECONDS << " s ran out (what its processes did is above)";
+    }
+    void OnTestProgramEnd(const testing::UnitTest&) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            over = true;
+        }
+        changed.notify_all();
+        if (watcher.joinable()) watcher.join();
+    }
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!over) {
+            if (!armed) {
+                changed.wait(lock);
+            } else if (std::chrono::steady_clock::now() < until) {
+                changed.wait_until(lock, until);
+            } else {
+                armed = false;
+                ranOut = true;
+                endChildren(EVERY_TEST_SECONDS);
+            }
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::chrono::steady_clock::time_point until;
+    bool armed = false, ranOut = false, over = false;
+    std::thread watcher;
+};
+
+const bool everyTestWatched = (testing::UnitTest::GetInstance()->listeners().Append(new EveryTest), true);
+
+}  // namespace
