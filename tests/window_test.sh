@@ -8,7 +8,9 @@
 # pointer back at the mouse once its key is let go), Quit; without --scale,
 # the picture filling a larger window; and a scale too large for the screen
 # bounded to it, in a window titled with a UTF-8 name as it is; a window of
-# 32767 by 32767 showing the picture at scale 16, centred on black.
+# 32767 by 32767 showing the picture at scale 16, centred on black; and the
+# display lost under the running program, which ends with status 1, saying
+# so.
 #   window_test.sh POINTCHIP WINDOW_CHECK
 set -uo pipefail
 BIN=$1
@@ -36,6 +38,9 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# True while the program started in the background with that number runs:
+# asked of the shell, which knows it ended even once its number is another's.
+running() { [[ " $(jobs -rp | tr '\n' ' ') " == *" $1 "* ]]; }
 
 # Waits for a key, then draws its digit at (0, 0) and stays.
 mkdir -p "$TMP/card/CHIP8" "$TMP/card/SCHIP"
@@ -48,7 +53,7 @@ Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$TMP/display" >"$TMP/x
 XVFB=$!
 for _ in $(seq 600); do
     grep -q . "$TMP/display" 2>/dev/null && break
-    kill -0 "$XVFB" 2>/dev/null || break
+    running "$XVFB" || break
     sleep 0.1
 done
 grep -q . "$TMP/display" || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
@@ -160,7 +165,7 @@ xdotool key Escape
 sleep 0.3
 for _ in 1 2 3 4; do xdotool key Down; sleep 0.15; done
 xdotool key Return
-for _ in $(seq 50); do kill -0 "$APP" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 50); do running "$APP" || break; sleep 0.1; done
 wait "$APP"
 status=$?
 [ $status = 0 ] || fail "pointchip ended with status $status: $(cat "$TMP/out.log")"
@@ -197,7 +202,7 @@ xdotool key --clearmodifiers Return
 sleep 0.3
 xdotool windowmove "$WIN" -11163 -12443 windowsize "$WIN" 32767 32767
 sleep 0.5
-kill -0 "$APP" 2>/dev/null || fail "pointchip ended in a window of 32767 by 32767: $(cat "$TMP/out.log")"
+running "$APP" || fail "pointchip ended in a window of 32767 by 32767: $(cat "$TMP/out.log")"
 check_screen --at=16,100,100 || fail "a window of 32767 by 32767 does not show the picture at scale 16 in its middle"
 xdotool windowmove "$WIN" 0 0
 sleep 0.5
@@ -226,4 +231,19 @@ title=$(xprop -id "$WIN" -notype _NET_WM_NAME)
 [ "$title" = "_NET_WM_NAME = \"$NAME - pointchip\"" ] || fail "the window's title is $title"
 kill -TERM "$APP"
 wait "$APP"
-echo "PASS: window named for its game, with its icon and least size; it shows the screenshot, key 5 taken by the pointer and F by the keyboard, the pointer back at the mouse after, scaled and centred in a larger window, whole when fullscreen does not take; Quit ended with status 0; without --scale the picture fills the window; a window of 32767 by 32767 showing the picture at scale 16, centred on black; --scale 16 bounded to the screen; a UTF-8 title as it is"
+
+# The display lost (its server ended under the running program): the run
+# ends with status 1, saying so, its screenshot written.
+start_app --card "$TMP/card"
+rm -f "$SHOT"
+kill "$XVFB"
+wait "$XVFB"
+for _ in $(seq 300); do running "$APP" || break; sleep 0.1; done
+running "$APP" && fail "pointchip did not end when its display was lost"
+wait "$APP"
+status=$?
+[ $status = 1 ] || fail "pointchip ended with status $status when its display was lost: $(cat "$TMP/out.log")"
+grep -qx "pointchip: the display \"$DISPLAY\" was lost" "$TMP/out.log" ||
+    fail "pointchip did not say that its display was lost: $(cat "$TMP/out.log")"
+[ -s "$SHOT" ] || fail "pointchip wrote no screenshot when its display was lost"
+echo "PASS: window named for its game, with its icon and least size; it shows the screenshot, key 5 taken by the pointer and F by the keyboard, the pointer back at the mouse after, scaled and centred in a larger window, whole when fullscreen does not take; Quit ended with status 0; without --scale the picture fills the window; a window of 32767 by 32767 showing the picture at scale 16, centred on black; --scale 16 bounded to the screen; a UTF-8 title as it is; the display lost, the run ended with status 1, saying so, its screenshot written"

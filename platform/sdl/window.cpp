@@ -77,14 +77,31 @@ struct {
 } painted = {nullptr, 0, 0, 0, {0, 0, 0, 0}};  // the surface whose borders are painted
 struct timespec nextDeadline;
 
+// Set once the X server is gone (it ended, or the session closed): nothing
+// more can be asked of it.
+bool displayLost = false;
+
 // At every exit through exit(): the window closed and SDL shut down, which
 // gives back what it holds (its bus connections, the X display's state).
+// Not once the display is lost: closing the window through it would wait
+// for the server's answer for good.
 void closeWindow() {
+    if (displayLost) return;
     band::reset();
     if (sdlWindow) SDL_DestroyWindow(sdlWindow);
     sdlWindow = nullptr;
     SDL_Quit();
 }
+
+#ifdef POINTCHIP_HAVE_X11
+// Xlib's end of a connection that broke: the run ends with status 1, its
+// outputs written, saying so.
+int loseDisplay(Display* display) {
+    displayLost = true;
+    fprintf(stderr, "pointchip: the display %s was lost\n", quotedName(DisplayString(display)).c_str());
+    exit(1);
+}
+#endif
 
 void fail(const char* what) {
     fprintf(stderr,
@@ -327,6 +344,9 @@ void open() {
         SDL_SetError("%s", noDisplay().c_str());
         fail("no display");
     }
+#ifdef POINTCHIP_HAVE_X11
+    XSetIOErrorHandler(loseDisplay);
+#endif
     int scale = startScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (host::config().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
