@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,14 +39,20 @@ struct Process {
     int fd;
 };
 
+// As much of the file as can be read, with the system's calls: a stream
+// throws where a read fails, as one of the files of a process that is
+// ending does.
 std::string readSome(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
     std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
     char buffer[4096];
-    while (in && text.size() < (1 << 16)) {
-        in.read(buffer, sizeof buffer);
-        text.append(buffer, (size_t)in.gcount());
+    for (ssize_t n; text.size() < (1 << 16) && (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, (size_t)n);
     }
+    close(fd);
     return text;
 }
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
+
+#include "card_fixture.h"
 
 extern char** environ;
 
@@ -106,7 +108,7 @@ int ChildProcess::finish() {
 
 bool awaitHandler(pid_t pid, int sig) {
     for (int i = 0; i < 500; i++) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::istringstream status(readText("/proc/" + std::to_string(pid) + "/status"));
         for (std::string line; std::getline(status, line);)
             if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1))
                 return true;

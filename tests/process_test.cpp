@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -113,6 +114,17 @@ TEST(Deadline, SaysWhatEachProcessDoesAndEndsThem) {
     for (int i = 0; i < 3000 && !(sleeper = runningOne(sleep)); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_NE(sleeper, 0);
+    // Killed whatever the test finds: left running, it would hold the test's
+    // output open, and ctest would wait for it.
+    struct Killed {
+        int fd;
+        ~Killed() {
+            if (fd < 0) return;
+            syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+            close(fd);
+        }
+    } killed{(int)syscall(SYS_pidfd_open, sleeper, 0)};
+    ASSERT_TRUE(running(sleeper, sleep));  // still the one held
     int status = -1;
     testing::internal::CaptureStderr();
     EXPECT_NONFATAL_FAILURE(
