@@ -28,8 +28,10 @@ namespace {
 int pidfdOpen(pid_t pid) { return (int)syscall(SYS_pidfd_open, pid, 0); }
 void pidfdKill(int fd) { syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0); }
 
-// How long gdb may take over one process before it is given up.
+// How long gdb may take over one process before it is given up, and the
+// frames it shows of each thread, from the innermost: where it waits.
 const int GDB_SECONDS = 60;
+const int GDB_FRAMES = 40;
 
 // A process under this one, held by a descriptor of its own: signalled
 // through it, it is never another process that took its id once it was
@@ -124,7 +126,7 @@ std::string gdbStacks(const std::string& gdb, pid_t pid) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    std::vector<std::string> args = {gdb, "-nx", "-batch", "-p", std::to_string(pid), "-ex", "thread apply all bt"};
+    std::vector<std::string> args = {gdb, "-nx", "-batch", "-p", std::to_string(pid), "-ex", "thread apply all bt " + std::to_string(GDB_FRAMES)};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
