@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The suites under load: with every processor kept busy by a loop of its
 # own, runs ctest in the plain build (build) and in the sanitizer build
-# (build-asan, without the console tests, as scripts/test.sh runs it) a
+# (build-asan, without the console and release tests, as scripts/test.sh runs it) a
 # number of rounds each, at twice the processors' jobs, and says which tests
 # failed in which round. Both builds must be made first (scripts/test.sh
 # makes them). A test that fails here fails by chance elsewhere: its log is
@@ -46,7 +46,7 @@ for round in $(seq "$rounds"); do
         begun=$SECONDS
         if [ "$build" = build-asan ]; then
             ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-                ctest "${args[@]}" -LE console > "$log" 2>&1
+                ctest "${args[@]}" -LE 'console|release' > "$log" 2>&1
         else
             ctest "${args[@]}" > "$log" 2>&1
         fi
