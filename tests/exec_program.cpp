@@ -1,12 +1,15 @@
 #include "exec_program.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "card_fixture.h"
@@ -104,6 +107,40 @@ int ChildProcess::finish() {
         if (got < 0 && errno != EINTR) state_ = ENDED;
     }
     return status_;
+}
+
+StartedProgram startProgram(const ChildProgram& program, long fileBytes) {
+    static int counter = 0;
+    std::string base = std::string(POINTCHIP_TEST_TMP) + "/run-" + std::to_string(getpid()) + "-" +
+                       std::to_string(counter++);
+    StartedProgram started;
+    started.outPath = base + "-stdout";
+    started.errPath = base + "-stderr";
+    started.process = std::make_unique<ChildProcess>(program, [&] {
+        int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (fileBytes >= 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {(rlim_t)fileBytes, (rlim_t)fileBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
+    return started;
+}
+
+std::string StartedProgram::errorsSoFar() const { return readText(errPath); }
+
+ProgramRun StartedProgram::finish() {
+    ProgramRun run;
+    run.status = process->finish();
+    run.out = readText(outPath);
+    run.err = readText(errPath);
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    process.reset();
+    return run;
 }
 
 bool awaitHandler(pid_t pid, int sig) {

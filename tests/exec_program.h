@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,32 @@ private:
     int status_ = -1;
     int waitStatus_ = 0;
 };
+
+// What a program a test ran did: its exit status (or 128 + the signal that
+// ended it) and what it wrote on its standard output and error.
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// A program started with its standard output and error each going to a file
+// of its own in the tests' temporary folder, not yet waited for. Every run of
+// pointchip and of the card tool is started so.
+struct StartedProgram {
+    std::unique_ptr<ChildProcess> process;
+    std::string outPath, errPath;
+
+    // What it has written on its standard error so far.
+    std::string errorsSoFar() const;
+    // Waits for it to end (a run the test saw stopped is continued first),
+    // reads what it wrote and removes the files.
+    ProgramRun finish();
+};
+
+// Starts `program`; where `fileBytes` is not -1, each file it writes is
+// limited to that many bytes, and a write past them fails with EFBIG as one
+// onto a full disk fails, instead of ending the program.
+StartedProgram startProgram(const ChildProgram& program, long fileBytes = -1);
 
 // Waits, for at most a few seconds, until the process catches the signal:
 // sent before, it would end the process.

@@ -1,10 +1,5 @@
 #include "run_app.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <string.h>
-#include <sys/resource.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,32 +20,12 @@ std::string tempPath(const std::string& what) {
 // with the files it writes limited to `fileBytes` bytes, when not -1.
 AppRun runAs(const std::vector<std::string>& args, const std::function<void(pid_t)>& during, bool noDisplay,
              bool unprivileged, long fileBytes = -1) {
-    AppRun run;
-    std::string errPath = tempPath("stderr"), outPath = tempPath("stdout");
     std::vector<std::string> unset;
     if (noDisplay) unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
-    const ChildProgram program(POINTCHIP_BINARY, args, unprivileged, unset);
-    ChildProcess child(program, [&] {
-        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        if (fileBytes >= 0) {
-            // A write past the limit fails with EFBIG, as one onto a full
-            // disk fails, instead of ending the program.
-            signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {(rlim_t)fileBytes, (rlim_t)fileBytes};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-    });
-    if (during && child.pid() > 0) during(child.pid());
-    run.status = child.finish();
-    std::vector<unsigned char> err = readFile(errPath);
-    run.err.assign(err.begin(), err.end());
-    std::vector<unsigned char> out = readFile(outPath);
-    run.out.assign(out.begin(), out.end());
-    std::filesystem::remove(errPath);
-    std::filesystem::remove(outPath);
+    StartedProgram started = startProgram(ChildProgram(POINTCHIP_BINARY, args, unprivileged, unset), fileBytes);
+    if (during && started.process->pid() > 0) during(started.process->pid());
+    AppRun run;
+    static_cast<ProgramRun&>(run) = started.finish();
     return run;
 }
 

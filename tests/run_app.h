@@ -10,10 +10,8 @@
 
 #include "exec_program.h"
 
-struct AppRun {
-    int status = -1;       // exit status, or 128 + signal
-    std::string out;       // what it wrote to stdout
-    std::string err;       // what it wrote to stderr
+// A run's status and outputs, and what it showed.
+struct AppRun : ProgramRun {
     std::string text;      // the text screen at the end (--text)
     std::vector<unsigned char> rgb;  // the screenshot at the end, 640 by 480
     int width = 0, height = 0;

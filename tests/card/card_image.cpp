@@ -53,7 +53,7 @@ bool makeFatImage(const std::string& image, const std::vector<std::pair<std::str
 bool makeCardImage(const std::string& image, const std::vector<std::string>& programs, std::string& error) {
     std::vector<std::string> args = {"--image", image};
     args.insert(args.end(), programs.begin(), programs.end());
-    ToolRun run = runTool(args);
+    ProgramRun run = runTool(args);
     error = run.out + run.err;
     return run.status == 0;
 }

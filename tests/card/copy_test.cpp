@@ -43,7 +43,7 @@ TEST_F(FatImage, NothingOfTheCardGoesThroughTheTemporaryFolder) {
     dir.add("in/c.ch8", {0x12, 0x04});
     // A temporary folder that cannot be used at all: a file.
     dir.add("tmp", {'x'});
-    ToolRun run = runTool({"--image", img, dir.path("in")}, {"TMPDIR=" + dir.path("tmp")});
+    ProgramRun run = runTool({"--image", img, dir.path("in")}, {"TMPDIR=" + dir.path("tmp")});
     EXPECT_EQ(run.status, 0) << run.err;
     std::map<std::string, std::string> after = imageSnapshot(img);
     EXPECT_EQ(after["CHIP8/c.ch8"], std::string("\x12\x04", 2));
@@ -75,7 +75,7 @@ TEST_F(FatImage, ACopyThatIsNotWholeStopsTheRunWithTheImageAsItWas) {
         SCOPED_TRACE(mode);
         std::string img = filmCard(*this, std::string(mode) + ".raw");
         std::map<std::string, std::string> before = imageSnapshot(img);
-        ToolRun run = runTool({"--image", img, dir.path("in")},
+        ProgramRun run = runTool({"--image", img, dir.path("in")},
                               {"PATH=" + shims + ":" + getenv("PATH"), std::string("SHIM=") + mode, "SHIM_DIR=" + dir.root});
         EXPECT_EQ(run.status, 2) << run.out << run.err;
         EXPECT_NE(run.err.find("the folder written anew is not what was to be written"), std::string::npos) << run.err;

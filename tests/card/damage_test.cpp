@@ -146,11 +146,11 @@ TEST_F(FatImage, ADamagedImageIsReportedAndLeftAsItIs) {
         }
         std::vector<unsigned char> before = readFile(img);
         std::string repair = "Repair it with fsck.fat -a \"" + img + "\"";
-        ToolRun check = runTool({"--check", "--image", img});
+        ProgramRun check = runTool({"--check", "--image", img});
         EXPECT_EQ(check.status, 1) << c.what << "\n" << check.out << check.err;
         EXPECT_NE(check.out.find("is damaged: " + c.says), std::string::npos) << c.what << "\n" << check.out;
         EXPECT_NE(check.out.find(repair), std::string::npos) << c.what << "\n" << check.out;
-        ToolRun run = runTool({"--image", img, dir.path("new/pong.ch8")});
+        ProgramRun run = runTool({"--image", img, dir.path("new/pong.ch8")});
         EXPECT_EQ(run.status, 2) << c.what << "\n" << run.out << run.err;
         EXPECT_NE(run.err.find("is damaged: " + c.says), std::string::npos) << c.what << "\n" << run.err;
         EXPECT_NE(run.err.find("Nothing was changed"), std::string::npos) << c.what << "\n" << run.err;
@@ -166,7 +166,7 @@ TEST_F(FatImage, ADamagedImageIsReportedAndLeftAsItIs) {
             card::runCommand(fsck, out, err);
         }
         ASSERT_TRUE(fsckClean(img, report)) << c.what << ": " << report;
-        ToolRun repaired = runTool({"--image", img, dir.path("new/pong.ch8")});
+        ProgramRun repaired = runTool({"--image", img, dir.path("new/pong.ch8")});
         EXPECT_EQ(repaired.status, 0) << c.what << " repaired\n" << repaired.out << repaired.err;
         EXPECT_TRUE(fsckClean(img, report)) << c.what << " repaired: " << report;
     }

@@ -59,7 +59,7 @@ TEST_F(FatImage, FoldersHoldTheirEntriesInNameOrder) {
     EXPECT_EQ(imageFolder(img, ""), (std::vector<std::string>{"CHIP8/", "SCHIP/"}));
 
     // The check tells the same, in the image's order.
-    ToolRun check = runTool({"--check", "--image", img});
+    ProgramRun check = runTool({"--check", "--image", img});
     EXPECT_EQ(check.status, 0) << check.err;
     EXPECT_EQ(check.out,
               "CHIP8/, in the order the console lists it:\n"
@@ -92,7 +92,7 @@ TEST_F(FatImage, ACopiedCardIsPutInOrderAndCheckedInItsOwnOrder) {
     dir.add("slot1", {9});
     ASSERT_EQ(card::runCommand({"mmd", "-i", img, "::/CHIP8/Saves"}, out, err), 0) << err;
     ASSERT_EQ(card::runCommand({"mcopy", "-i", img, dir.path("slot1"), "::/CHIP8/Saves/slot1"}, out, err), 0) << err;
-    ToolRun check = runTool({"--check", "--image", img});
+    ProgramRun check = runTool({"--check", "--image", img});
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
               "CHIP8/, in the order the console lists it:\n"
@@ -105,15 +105,15 @@ TEST_F(FatImage, ACopiedCardIsPutInOrderAndCheckedInItsOwnOrder) {
               "        unknown: not a program of the CHIP-8 database\n"
               "     5  \"Saves\": a folder: listed, but it cannot be played\n"
               "SCHIP/: not on the card; the console lists no SUPER-CHIP games from it\n");
-    ToolRun sorted = runTool({"--image", img});
+    ProgramRun sorted = runTool({"--image", img});
     EXPECT_EQ(sorted.status, 0) << sorted.err;
     EXPECT_NE(sorted.out.find("CHIP8/: puts CHIP8/ in order"), std::string::npos) << sorted.out;
     EXPECT_EQ(imageFolder(img, "CHIP8"),
               (std::vector<std::string>{"alpha.ch8", "mango.ch8", "zebra.ch8", "._zebra.ch8", "Saves/"}));
     EXPECT_EQ(imageFile(img, "CHIP8/Saves/slot1"), "\x09");
-    ToolRun again = runTool({"--image", img});
+    ProgramRun again = runTool({"--image", img});
     EXPECT_NE(again.out.find("CHIP8/: nothing to change"), std::string::npos) << again.out;
-    ToolRun tidy = runTool({"--tidy", "--image", img});
+    ProgramRun tidy = runTool({"--tidy", "--image", img});
     EXPECT_EQ(tidy.status, 0) << tidy.err;
     EXPECT_NE(tidy.out.find("removes \"CHIP8/._zebra.ch8\", a hidden file of another system"), std::string::npos);
     EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"alpha.ch8", "mango.ch8", "zebra.ch8", "Saves/"}));
@@ -137,7 +137,7 @@ TEST_F(FatImage, AFullOrReadOnlyImageKeepsItsFolders) {
     dir.add("in/big.ch8", std::vector<unsigned char>(3584, 1));
     auto before = held(img, "CHIP8");
 
-    ToolRun full = runTool({"--image", img, dir.path("in/big.ch8")});
+    ProgramRun full = runTool({"--image", img, dir.path("in/big.ch8")});
     EXPECT_EQ(full.status, 2);
     EXPECT_NE(full.err.find("the card is full"), std::string::npos) << full.err;
     EXPECT_NE(full.err.find("Nothing was changed"), std::string::npos) << full.err;
@@ -146,7 +146,7 @@ TEST_F(FatImage, AFullOrReadOnlyImageKeepsItsFolders) {
 
     ASSERT_EQ(card::runCommand({"mdel", "-i", img, "::/filler"}, out, err), 0) << err;
     ASSERT_EQ(chmod(img.c_str(), 0444), 0);
-    ToolRun readOnly = runTool({"--image", img, dir.path("in/big.ch8")}, {}, true);
+    ProgramRun readOnly = runTool({"--image", img, dir.path("in/big.ch8")}, {}, true);
     EXPECT_EQ(readOnly.status, 2);
     EXPECT_NE(readOnly.err.find("cannot make the folder"), std::string::npos) << readOnly.err;
     EXPECT_NE(readOnly.err.find("CHIP8/ is as it was"), std::string::npos) << readOnly.err;
@@ -192,7 +192,7 @@ TEST_F(FatImage, AFullDiskUnderTheImageChangesNothing) {
 
         ASSERT_TRUE(disk.leave(0)) << c.what;
         std::vector<unsigned char> before = readFile(img);
-        ToolRun full = runTool(run);
+        ProgramRun full = runTool(run);
         EXPECT_EQ(full.status, 2) << c.what << "\n" << full.out;
         EXPECT_NE(full.err.find("the disk that holds \"" + img + "\" is full"), std::string::npos) << full.err;
         EXPECT_NE(full.err.find("and the disk has 0 bytes free"), std::string::npos) << full.err;
@@ -206,7 +206,7 @@ TEST_F(FatImage, AFullDiskUnderTheImageChangesNothing) {
         ASSERT_NE(at, std::string::npos) << full.err;
         long long needed = std::stoll(full.err.substr(at + 10));
         ASSERT_TRUE(disk.leave(needed)) << c.what;
-        ToolRun done = runTool(run);
+        ProgramRun done = runTool(run);
         EXPECT_EQ(done.status, 0) << c.what << "\n" << done.err;
         EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"alpha.ch8", "beta.ch8", "delta.ch8", "gamma.ch8",
                                                                        "pong.ch8", "Saves/"}))
@@ -243,7 +243,7 @@ TEST_F(FatImage, AnInterruptedRunOnTwoRenames) {
         fs::copy_file(base, img);
         // Killed, it leaves nothing in the temporary folder: it puts nothing there.
         Card tmp("tmp");
-        ToolRun run = runTool({"--image", img, dir.path("in")},
+        ProgramRun run = runTool({"--image", img, dir.path("in")},
                               {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n), "TMPDIR=" + tmp.root});
         EXPECT_TRUE(fs::is_empty(tmp.root)) << n;
         if (run.status == 0) break;
@@ -257,10 +257,10 @@ TEST_F(FatImage, AnInterruptedRunOnTwoRenames) {
             halfway++;
             EXPECT_EQ(held(img, "CHIP8.pointchip-old"), old);
             EXPECT_EQ(held(img, "CHIP8.pointchip-new"), wanted);
-            ToolRun check = runTool({"--check", "--image", img});
+            ProgramRun check = runTool({"--check", "--image", img});
             EXPECT_NE(check.out.find("a run was cut off between its two renames"), std::string::npos) << check.out;
         }
-        ToolRun next = runTool({"--image", img, dir.path("in")});
+        ProgramRun next = runTool({"--image", img, dir.path("in")});
         EXPECT_EQ(next.status, 0) << n << ": " << next.err;
         EXPECT_EQ(held(img, "CHIP8"), wanted) << "after change " << n << " and the next run";
         EXPECT_EQ(imageFolder(img, ""), std::vector<std::string>{"CHIP8/"});
@@ -314,7 +314,7 @@ TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
         std::vector<unsigned char> before = readFile(c.image);
         for (const std::vector<std::string>& args : {std::vector<std::string>{"--check", "--image", c.image},
                                                      std::vector<std::string>{"--image", c.image, dir.path("in")}}) {
-            ToolRun run = runTool(args);
+            ProgramRun run = runTool(args);
             EXPECT_EQ(run.status, 2) << c.image << "\n" << run.out;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
             EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << run.err;
@@ -328,7 +328,7 @@ TEST_F(FatImage, ACutShortOrForeignImageIsRefusedAsItIs) {
     flagged[0x25] |= 1;  // FAT16's place of the flag
     dir.add("dirty.raw", flagged);
     dir.add("in2/tetris.ch8", {0x12, 0x02});
-    ToolRun run = runTool({"--image", dirty, dir.path("in2")});
+    ProgramRun run = runTool({"--image", dirty, dir.path("in2")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("warning: the FAT file system of \"" + dirty + "\" is marked as not cleanly unmounted"),
               std::string::npos)
@@ -357,7 +357,7 @@ TEST_F(FatImage, MoreClustersThanAnyFatHasAreRefusedAtOnce) {
     dir.add("in/pong.ch8", JUMP);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--check", "--image", img}, std::vector<std::string>{"--image", img, dir.path("in")}}) {
-        ToolRun run = runTool(args);
+        ProgramRun run = runTool(args);
         EXPECT_EQ(run.status, 2) << run.out;
         EXPECT_NE(run.err.find("its boot sector gives it 4227858399 clusters, more than any FAT can have (268435445)"),
                   std::string::npos)
@@ -391,7 +391,7 @@ TEST_F(FatImage, FatAttributesAreKept) {
     std::map<std::string, std::string> before = imageSnapshot(img);
 
     dir.add("in/new.ch8", {0x12, 0x04});
-    ToolRun run = runTool({"--image", img, dir.path("in")});
+    ProgramRun run = runTool({"--image", img, dir.path("in")});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const auto& [path, set] : attributes) EXPECT_EQ(imageAttributes(img, path), set) << path;
     std::map<std::string, std::string> after = imageSnapshot(img);
@@ -405,16 +405,16 @@ TEST_F(FatImage, AnImagePathIsTakenWhole) {
     dir.add("in/pong.ch8", JUMP);
     dir.folder("images");
     std::string img = dir.path("images/card@@1024.raw"), plain = dir.path("plain.raw");
-    ToolRun made = runTool({"--image", img, dir.path("in")});
+    ProgramRun made = runTool({"--image", img, dir.path("in")});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(snapshot(dir.path("images")).size(), 1u);  // nothing beside it
     fs::copy_file(img, plain);
     EXPECT_EQ(imageFolder(plain, "CHIP8"), std::vector<std::string>{"pong.ch8"});
 
     dir.add("in2/tetris.ch8", JUMP);
-    ToolRun again = runTool({"--image", img, dir.path("in2")});
+    ProgramRun again = runTool({"--image", img, dir.path("in2")});
     EXPECT_EQ(again.status, 0) << again.err;
-    ToolRun check = runTool({"--check", "--image", img});
+    ProgramRun check = runTool({"--check", "--image", img});
     EXPECT_NE(check.out.find("1  \"pong.ch8\"\n        unknown: not a program of the CHIP-8 database\n"
                              "     2  \"tetris.ch8\""),
               std::string::npos)
@@ -431,8 +431,8 @@ TEST_F(FatImage, OnAMountedFatFileSystem) {
     dir.add("in/zebra.ch8", {1});
     dir.add("in/alpha.ch8", {2});
     dir.add("in/Mango.ch8", {3});
-    ToolRun run = runTool({mnt, dir.path("in")});
-    ToolRun check = runTool({"--check", mnt});
+    ProgramRun run = runTool({mnt, dir.path("in")});
+    ProgramRun check = runTool({"--check", mnt});
     card::runCommand({"umount", mnt}, out, err);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"Mango.ch8", "alpha.ch8", "zebra.ch8"}));
@@ -459,7 +459,7 @@ TEST_F(FatImage, OnAMountedFatFileSystemTheAttributesAreKept) {
     if (card::runCommand({"mount", "-o", "loop", img, mnt}, out, err) != 0)
         GTEST_SKIP() << "cannot mount a FAT image here: " << err.substr(0, err.find('\n'));
     dir.add("in/new.ch8", {0x12, 0x02});
-    ToolRun run = runTool({mnt, dir.path("in")});
+    ProgramRun run = runTool({mnt, dir.path("in")});
     card::runCommand({"umount", mnt}, out, err);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(imageAttributes(img, "CHIP8/ro.ch8"), "RA");

@@ -36,7 +36,7 @@ TEST(CardKnown, ProgramsGoWhereTheirPlatformsDo) {
     in.add("pack/7a4a89870f2ab23c2802", copter);
     in.add("pack/mine.ch8", MINE);
     in.add("pack/mine2.sc8", MINE);
-    ToolRun run = runTool({sd.root, in.path("pack")});
+    ProgramRun run = runTool({sd.root, in.path("pack")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(sd.path("SCHIP/Octopeg [Chromatophore].ch8")), octopeg);
     EXPECT_EQ(readFile(sd.path("CHIP8/br8kout.sc8")), br8kout);
@@ -70,7 +70,7 @@ TEST(CardKnown, TheCheckSaysWhatItKnowsOfEachProgram) {
     // LD V0, 7; SKNP V0; LD V0, 9; SKNP V0.
     sd.add("CHIP8/paddle.ch8", {0x60, 0x07, 0xE0, 0xA1, 0x60, 0x09, 0xE0, 0xA1});
     sd.add("SCHIP/snake.ch8", game("archive/snake.ch8"));
-    ToolRun check = runTool({"--check", sd.root});
+    ProgramRun check = runTool({"--check", sd.root});
     EXPECT_EQ(check.status, 0) << check.err;
     for (const char* block : {
              "  \"br8kout.ch8\"\n"
@@ -108,7 +108,7 @@ TEST(CardKnown, TitlesNameTheProgramsItKnows) {
     in.add("pack/3-corax+.ch8", game("test-suite/3-corax+.ch8"));
     in.add("pack/4-flags.ch8", game("test-suite/4-flags.ch8"));
     in.add("pack/mine.ch8", MINE);
-    ToolRun run = runTool({"--titles", sd.root, in.path("pack")});
+    ProgramRun run = runTool({"--titles", sd.root, in.path("pack")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(sd.path("CHIP8/Br8kout.ch8")), game("archive/br8kout.ch8"));
     EXPECT_EQ(readFile(sd.path("SCHIP/Octopeg.sc8")), game("archive/octopeg.ch8"));
@@ -132,7 +132,7 @@ TEST(CardKnown, TitlesNameTheProgramsItKnows) {
     // Run again, each is found there already, under its title, by its
     // bytes. (The folder may be put in order again: on a host folder the
     // order listed is the file system's.)
-    ToolRun again = runTool({"--titles", sd.root, in.path("pack")});
+    ProgramRun again = runTool({"--titles", sd.root, in.path("pack")});
     EXPECT_EQ(again.status, 0) << again.err;
     for (const Titled& t : titled)
         EXPECT_NE(again.out.find(std::string("CHIP8/: \"CHIP8/") + t.name + "\" is \"" +
@@ -143,7 +143,7 @@ TEST(CardKnown, TitlesNameTheProgramsItKnows) {
     EXPECT_EQ(snapshot(sd.path("CHIP8")).size(), 6u);
     EXPECT_NE(again.out.find("SCHIP/: nothing to change"), std::string::npos) << again.out;
     // Without --titles, by the files' names.
-    ToolRun plain = runTool({sd.root, in.path("pack/x.ch8")});
+    ProgramRun plain = runTool({sd.root, in.path("pack/x.ch8")});
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(readFile(sd.path("SCHIP/x.ch8")), game("archive/octopeg.ch8"));
 }

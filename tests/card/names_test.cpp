@@ -48,7 +48,7 @@ TEST_F(FatImage, NamesComeBackAsTheyWereGiven) {
     }
     dir.add("in/" + sharp, {0x12, 0x40});
     std::string img = dir.path("names.raw");
-    ToolRun run = runTool({"--image", img, dir.path("in")});
+    ProgramRun run = runTool({"--image", img, dir.path("in")});
     std::vector<std::string> onCard = imageFolder(img, "CHIP8");
     bool sharpThere = std::find(onCard.begin(), onCard.end(), sharp) != onCard.end();
     EXPECT_EQ(run.status, sharpThere ? 0 : 1) << run.err;
@@ -64,7 +64,7 @@ TEST_F(FatImage, NamesComeBackAsTheyWereGiven) {
 
     // The same again finds every one of them there already.
     std::map<std::string, std::string> before = imageSnapshot(img);
-    ToolRun again = runTool({"--image", img, dir.path("in")});
+    ProgramRun again = runTool({"--image", img, dir.path("in")});
     EXPECT_EQ(again.status, run.status) << again.err;
     EXPECT_NE(again.out.find(quotedName("CHIP8/\xC3\xA9mile.ch8") + " is " + quotedName(dir.path("in/\xC3\xA9mile.ch8")) +
                              " already"),
@@ -77,11 +77,11 @@ TEST_F(FatImage, NamesComeBackAsTheyWereGiven) {
     // Émile replaces émile.
     dir.add("upper/\xC3\x89mile.ch8", {0x12, 0x20});
     dir.add("lower/\xC3\xA9mile.ch8", {0x12, 0x22});
-    ToolRun both = runTool({"--image", img, dir.path("upper"), dir.path("lower")});
+    ProgramRun both = runTool({"--image", img, dir.path("upper"), dir.path("lower")});
     EXPECT_EQ(both.status, 2) << both.err;
     EXPECT_NE(both.err.find("another program given would have its name"), std::string::npos) << both.err;
     EXPECT_EQ(imageSnapshot(img), before);
-    ToolRun upper = runTool({"--image", img, dir.path("upper")});
+    ProgramRun upper = runTool({"--image", img, dir.path("upper")});
     EXPECT_EQ(upper.status, 0) << upper.err;
     EXPECT_NE(upper.out.find("replaces " + quotedName("CHIP8/\xC3\xA9mile.ch8")), std::string::npos) << upper.out;
     std::map<std::string, std::string> now = imageSnapshot(img);
@@ -119,7 +119,7 @@ TEST_F(FatImage, EntriesMtoolsCannotCopyStopTheFolderBeforeAnything) {
             continue;
         }
         std::vector<unsigned char> before = readFile(img);
-        ToolRun run = runTool({"--image", img, dir.path("in")});
+        ProgramRun run = runTool({"--image", img, dir.path("in")});
         if (run.status == 0 && c.name == longName) {
             // An mtools that copies such names: then it is copied as it is.
             EXPECT_EQ(imageFolder(img, "CHIP8"), (std::vector<std::string>{"pong.ch8", "zebra.ch8", longName}));
@@ -174,7 +174,7 @@ TEST(CardPrograms, OneThatCannotGoInIsLeftOutAloneTheOthersGoIn) {
             std::vector<std::string> args = sd.args();
             args.push_back(in.path(c.program));
             args.push_back(in.path("good.ch8"));
-            ToolRun run = runTool(args);
+            ProgramRun run = runTool(args);
             EXPECT_EQ(run.status, 1) << run.out << run.err;
             EXPECT_NE(run.err.find("left out " + quotedName(in.path(c.program))), std::string::npos) << run.err;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;

@@ -3,34 +3,19 @@
 #define POINTCHIP_TESTS_RUN_TOOL_H
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "exec_program.h"
 
-struct ToolRun {
-    int status = -1;  // exit status, or 128 + signal
-    std::string out, err;
-};
-
 // Runs pointchip-card with the arguments and the environment variables
 // ("NAME=value") added. `unprivileged` runs it as the user nobody when the
 // tests run as root, so that file modes count.
-ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                bool unprivileged = false);
-
-// A run of pointchip-card started and not yet waited for.
-struct StartedTool {
-    std::unique_ptr<ChildProcess> process;
-    std::string outPath, errPath;
-};
-StartedTool startTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                      bool unprivileged = false);
-// Waits for it to end (a run the test saw stopped is continued first).
-ToolRun finishTool(StartedTool& started);
-// What it printed on stderr so far.
-std::string toolErrors(const StartedTool& started);
+ProgramRun runTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                   bool unprivileged = false);
+// The same, started and not yet waited for.
+StartedProgram startTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                         bool unprivileged = false);
 
 // Every entry under a folder, by its path inside it: a file's bytes, "<folder>"
 // for a folder, "<link>" or "<other>". What a run must not lose.

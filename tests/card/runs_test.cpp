@@ -46,9 +46,9 @@ struct HeldLock {
 
 // Waits until the run has said `what` on stderr; false when it ended first
 // or a minute went by, which only a hang takes.
-bool saysSoon(const StartedTool& run, const std::string& what) {
+bool saysSoon(const StartedProgram& run, const std::string& what) {
     for (int i = 0; i < 6000; i++) {
-        if (toolErrors(run).find(what) != std::string::npos) return true;
+        if (run.errorsSoFar().find(what) != std::string::npos) return true;
         if (run.process->ended()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -80,7 +80,7 @@ TEST_P(Runs, ASecondRunWaitsForTheOneThatHoldsTheCard) {
     // never less), changing nothing.
     for (int wait : {0, 1}) {
         auto start = std::chrono::steady_clock::now();
-        ToolRun refused = runTool(sd.args({"--wait", std::to_string(wait), in.path("pong.ch8")}));
+        ProgramRun refused = runTool(sd.args({"--wait", std::to_string(wait), in.path("pong.ch8")}));
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(wait));
         EXPECT_EQ(refused.status, 2) << refused.err;
         EXPECT_NE(refused.err.find("is in use by another run of pointchip-card"), std::string::npos) << refused.err;
@@ -91,18 +91,18 @@ TEST_P(Runs, ASecondRunWaitsForTheOneThatHoldsTheCard) {
         EXPECT_EQ(sd.entries(), before);
     }
     // A stop signal while it waits ends it, changing nothing.
-    StartedTool stopped = startTool(sd.args({in.path("pong.ch8")}));
-    ASSERT_TRUE(saysSoon(stopped, "waiting for it to end (at most 60 seconds)")) << toolErrors(stopped);
+    StartedProgram stopped = startTool(sd.args({in.path("pong.ch8")}));
+    ASSERT_TRUE(saysSoon(stopped, "waiting for it to end (at most 60 seconds)")) << stopped.errorsSoFar();
     stopped.process->signal(SIGINT);
-    ToolRun interrupted = finishTool(stopped);
+    ProgramRun interrupted = stopped.finish();
     EXPECT_EQ(interrupted.status, 128 + SIGINT) << interrupted.err;
     EXPECT_EQ(sd.entries(), before);
     // Waiting, then done once the card is free.
-    StartedTool waiting = startTool(sd.args({in.path("pong.ch8")}));
-    ASSERT_TRUE(saysSoon(waiting, "waiting for it to end")) << toolErrors(waiting);
+    StartedProgram waiting = startTool(sd.args({in.path("pong.ch8")}));
+    ASSERT_TRUE(saysSoon(waiting, "waiting for it to end")) << waiting.errorsSoFar();
     EXPECT_EQ(sd.entries(), before);
     held.release();
-    ToolRun run = finishTool(waiting);
+    ProgramRun run = waiting.finish();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(sd.entries()["CHIP8/pong.ch8"], std::string("\x12\x00", 2));
 }
@@ -134,9 +134,9 @@ TEST_P(Runs, AChangeMadeMeanwhileStopsTheRunLosingNothing) {
         sd.add("CHIP8/alpha.ch8", {0x12, 0x04});
         sd.add("CHIP8/Saves/slot1", {1});
         // The folder made and its four entries written: stopped there.
-        StartedTool run = startTool(sd.args({in.path("pong.ch8")}),
+        StartedProgram run = startTool(sd.args({in.path("pong.ch8")}),
                                     {"POINTCHIP_CARD_STOP_AFTER=5", "POINTCHIP_CARD_STOP_SIGNAL=" + std::to_string(SIGSTOP)});
-        ASSERT_TRUE(run.process->awaitStop()) << toolErrors(run);
+        ASSERT_TRUE(run.process->awaitStop()) << run.errorsSoFar();
         if (std::string(c.what) == "added") sd.add("CHIP8/by-hand.ch8", {0x12, 0x06});
         if (std::string(c.what) == "written") sd.add("CHIP8/zebra.ch8", {0x12, 0x08, 0x00, 0xE0}, true);
         if (std::string(c.what) == "rewritten") sd.add("CHIP8/zebra.ch8", {0x12, 0x08}, true);
@@ -146,7 +146,7 @@ TEST_P(Runs, AChangeMadeMeanwhileStopsTheRunLosingNothing) {
         changed.erase("CHIP8.pointchip-new");
         for (auto it = changed.begin(); it != changed.end();)
             it = it->first.rfind("CHIP8.pointchip-new/", 0) == 0 ? changed.erase(it) : std::next(it);
-        ToolRun done = finishTool(run);
+        ProgramRun done = run.finish();
         EXPECT_EQ(done.status, 2) << done.out << done.err;
         EXPECT_NE(done.err.find(c.says), std::string::npos) << done.err;
         EXPECT_NE(done.err.find("CHIP8/ is as it was"), std::string::npos) << done.err;
@@ -178,7 +178,7 @@ TEST_P(Runs, SigtermAtAnyStepLeavesTheCardWholeAndNothingBeside) {
         TestCard sd(GetParam());
         fresh(sd);
         Card tmp("tmp");
-        ToolRun run = runTool(sd.args({in.root}), {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n),
+        ProgramRun run = runTool(sd.args({in.root}), {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n),
                                                    "POINTCHIP_CARD_STOP_SIGNAL=" + std::to_string(SIGTERM),
                                                    "TMPDIR=" + tmp.root});
         if (run.status == 0) break;
@@ -208,7 +208,7 @@ TEST_P(Runs, RunsAtOnceLoseNothing) {
     std::map<std::string, std::string> kept = GetParam() ? std::map<std::string, std::string>() : sd.entries();
     Card tmp("tmp");
     for (int round = 0; round < ROUNDS; round++) {
-        std::vector<StartedTool> runs;
+        std::vector<StartedProgram> runs;
         std::vector<std::string> paths;
         for (int r = 0; r < RUNS; r++) {
             std::string name = std::string("r").append(std::to_string(round)) + "-" + std::to_string(r) + ".ch8";
@@ -219,8 +219,8 @@ TEST_P(Runs, RunsAtOnceLoseNothing) {
             paths.push_back(std::string(r == 1 ? "SCHIP/" : "CHIP8/") + name);
             runs.push_back(startTool(sd.args(more), {"TMPDIR=" + tmp.root}));
         }
-        std::vector<ToolRun> done;
-        for (StartedTool& run : runs) done.push_back(finishTool(run));
+        std::vector<ProgramRun> done;
+        for (StartedProgram& run : runs) done.push_back(run.finish());
         std::map<std::string, std::string> now = sd.entries();
         for (int r = 0; r < RUNS; r++) {
             // Done, or refused as it waited too long, which changes nothing.

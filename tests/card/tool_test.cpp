@@ -49,7 +49,7 @@ std::vector<std::string> listed(const std::string& out, const std::string& folde
 }
 
 TEST(CardTool, HelpAndUsage) {
-    ToolRun help = runTool({"--help"});
+    ProgramRun help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"CARD", "PROGRAM", "--schip", "--chip8", "--titles", "--check", "--tidy", "--image", "--wait", "--version", "40",
                              "29 bytes", "3584", "XO-CHIP", "end of the options"})
@@ -68,7 +68,7 @@ TEST(CardTool, HelpAndUsage) {
         {{"--", "--check"}, "cannot open the card \"--check\""},
     };
     for (const Case& c : cases) {
-        ToolRun run = runTool(c.args);
+        ProgramRun run = runTool(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
@@ -79,7 +79,7 @@ TEST(CardTool, VersionIsTheProjects) {
     Card card("version");
     for (std::vector<std::string> args : {std::vector<std::string>{"--version"}, {"--version", card.root, card.root},
                                           {"--image", card.path("sd.raw"), "--version"}}) {
-        ToolRun run = runTool(args);
+        ProgramRun run = runTool(args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "pointchip-card " POINTCHIP_VERSION "\n");
         EXPECT_EQ(run.err, "");
@@ -105,7 +105,7 @@ TEST(CardTool, ProgramsGoIntoTheirFoldersInNameOrderLosingNothing) {
     in.add("card/CHIP8/keys.ch8", JUMP);
     in.add("card/SCHIP/scroll.ch8", JUMP);  // a card: stays in SCHIP/
 
-    ToolRun run = runTool({sd.root, in.path("files"), in.path("copy/same.ch8"), in.path("card")});
+    ProgramRun run = runTool({sd.root, in.path("files"), in.path("copy/same.ch8"), in.path("card")});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(listed(run.out, "CHIP8"), (std::vector<std::string>{"Pong.ch8", "a very long name of a pr~.ch8",
                                                                   "full.ch8", "keys.ch8", "same.ch8", "zebra.ch8",
@@ -120,14 +120,14 @@ TEST(CardTool, ProgramsGoIntoTheirFoldersInNameOrderLosingNothing) {
     EXPECT_EQ(after.size(), before.size() + 8);  // five in CHIP8/, SCHIP/ and two in it
     EXPECT_EQ(after.count("CHIP8.pointchip-new") + after.count("CHIP8.pointchip-old"), 0u);
 
-    ToolRun schip = runTool({"--schip", sd.root, in.path("plain")});
+    ProgramRun schip = runTool({"--schip", sd.root, in.path("plain")});
     ASSERT_EQ(schip.status, 0) << schip.err;
     EXPECT_EQ(listed(schip.out, "SCHIP"), (std::vector<std::string>{"plain", "rocket.sc8", "scroll.ch8"}));
     EXPECT_EQ(listed(schip.out, "CHIP8"), std::vector<std::string>{});  // untouched
 
     // Again: the card as it is.
     std::map<std::string, std::string> now = snapshot(sd.root);
-    ToolRun again = runTool({sd.root, in.path("files")});
+    ProgramRun again = runTool({sd.root, in.path("files")});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("\"CHIP8/Pong.ch8\" is \"" + in.path("files/Pong.ch8") + "\" already"), std::string::npos)
         << again.out;
@@ -138,7 +138,7 @@ TEST(CardTool, PastFortyItStopsAndNamesWhatWasLeftOut) {
     Card sd("sd"), in("in");
     for (int i = 0; i < 38; i++) sd.add("CHIP8/game" + std::to_string(10 + i) + ".ch8", JUMP);
     for (const char* name : {"a.ch8", "b.ch8", "c.ch8", "d.ch8"}) in.add(name, JUMP);
-    ToolRun run = runTool({sd.root, in.root});
+    ProgramRun run = runTool({sd.root, in.root});
     EXPECT_EQ(run.status, 1) << run.err;
     std::vector<std::string> names = listed(run.out, "CHIP8");
     ASSERT_EQ(names.size(), 40u);
@@ -221,7 +221,7 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
     for (const Case& c : cases) {
         std::map<std::string, std::string> before = snapshot(sd.root), tornBefore = snapshot(torn.root),
                                            fileBefore = snapshot(fileGames.root), linkBefore = snapshot(linkGames.root);
-        ToolRun run = runTool(c.args, {}, c.unprivileged);
+        ProgramRun run = runTool(c.args, {}, c.unprivileged);
         EXPECT_EQ(run.status, c.status) << c.says << "\n" << run.out << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_TRUE(printable(run.out + run.err)) << run.err;
@@ -233,7 +233,7 @@ TEST(CardTool, BadInputSaysWhatFailedAndChangesNothing) {
     chmod(sd.root.c_str(), 0755);
     // As root the card is writable: the unprivileged run above was refused
     // for the card, not for the program.
-    ToolRun good = runTool({sd.root, in.path("good.ch8")});
+    ProgramRun good = runTool({sd.root, in.path("good.ch8")});
     EXPECT_EQ(good.status, 0) << good.err;
 }
 
@@ -253,7 +253,7 @@ TEST(CardTool, CheckSaysWhatTheConsoleListsAndChangesNothing) {
     sd.add("CHIP8.pointchip-new/pong.ch8", JUMP);
     std::map<std::string, std::string> before = snapshot(sd.root);
 
-    ToolRun run = runTool({"--check", sd.root});
+    ProgramRun run = runTool({"--check", sd.root});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(printable(run.out)) << run.out;
     EXPECT_EQ(snapshot(sd.root), before);
@@ -291,7 +291,7 @@ TEST(CardTool, CheckSaysWhatTheConsoleListsAndChangesNothing) {
     for (size_t at = 0; (at = run.out.find("not listed: past the 40 entries a folder lists", at)) != std::string::npos; at++) past++;
     EXPECT_EQ(past, 2u);
     EXPECT_NE(run.out.find("CHIP8.pointchip-new/ is left by a run that was cut off"), std::string::npos);
-    ToolRun bare = runTool({"--check", sd.path("CHIP8")});  // a folder with no game folders
+    ProgramRun bare = runTool({"--check", sd.path("CHIP8")});  // a folder with no game folders
     EXPECT_EQ(bare.status, 0);
     EXPECT_NE(bare.out.find("SCHIP/: not on the card; the console lists no SUPER-CHIP games"), std::string::npos);
 }
@@ -321,11 +321,11 @@ TEST(CardTool, NamesShowTheirCharactersAsTheLocaleAllows) {
         in.add(emile, JUMP);
         in.add(turned, {0x12, 0x02});
         const std::vector<std::string> env = {std::string("LC_ALL=") + c.locale};
-        ToolRun run = runTool({sd.root, in.path(emile), in.path(turned)}, env);
+        ProgramRun run = runTool({sd.root, in.path(emile), in.path(turned)}, env);
         EXPECT_EQ(run.status, 0) << run.err;
         for (const std::string& name : {c.emile, c.turned})
             EXPECT_NE(run.out.find("CHIP8/: adds \"" + in.root + "/" + name.substr(1)), std::string::npos) << run.out;
-        ToolRun check = runTool({"--check", sd.root}, env);
+        ProgramRun check = runTool({"--check", sd.root}, env);
         for (const std::string& name : {c.emile, c.turned})
             EXPECT_NE(check.out.find("  " + name + ": shown as"), std::string::npos) << check.out;
     }
@@ -353,7 +353,7 @@ TEST(CardTool, AnInterruptedRunLeavesTheOldFolderOrTheNew) {
     for (int n = 1; n < 50; n++) {
         Card sd("stopped");
         fresh(sd);
-        ToolRun run = runTool({sd.root, in.root}, {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n)});
+        ProgramRun run = runTool({sd.root, in.root}, {"POINTCHIP_CARD_STOP_AFTER=" + std::to_string(n)});
         if (run.status == 0) break;
         stops++;
         ASSERT_EQ(run.status, 128 + 9) << n << ": " << run.err;
@@ -361,9 +361,9 @@ TEST(CardTool, AnInterruptedRunLeavesTheOldFolderOrTheNew) {
         std::map<std::string, std::string> chip8 = inside(after, "CHIP8");
         EXPECT_TRUE(chip8 == old || chip8 == wanted) << "stopped after change " << n;
         bool leftover = after.count("CHIP8.pointchip-new") || after.count("CHIP8.pointchip-old");
-        ToolRun check = runTool({"--check", sd.root});
+        ProgramRun check = runTool({"--check", sd.root});
         EXPECT_EQ(check.out.find("cut off") != std::string::npos, leftover) << n << check.out;
-        ToolRun next = runTool({sd.root, in.root});
+        ProgramRun next = runTool({sd.root, in.root});
         EXPECT_EQ(next.status, 0) << n << ": " << next.err;
         EXPECT_EQ(snapshot(sd.root), made) << "after change " << n << " and the next run";
     }
