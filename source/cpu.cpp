@@ -183,8 +183,9 @@ static void execute(u32 op) {
     case 0xB: pCounter = NNN(op) + V[0]; break;
     case 0xC: vx = rand() & NN(op); advance(); break;
     case 0xD: {
-        // Both coordinates are read before VF takes the collision flag.
-        wbool collision = drawSprite(vx, vy, N(op));
+        // Both coordinates are read before VF takes the collision flag; a
+        // height of 0 draws the 16 by 16 sprite.
+        wbool collision = N(op) == 0 ? drawSprite16(vx, vy) : drawSprite(vx, vy, N(op));
         V[15] = collision;
         advance();
         break;

@@ -40,13 +40,15 @@ static wbool drawByte(u8 bits, u32 vx, u32 y) {
 
 wbool drawSprite(u32 vx, u32 vy, u32 rows) {
     wbool collision = 0;
-    if (rows == 0) {
-        for (u32 j = 0; j < 16; j++) {
-            collision |= drawByte(MEM[(I + 2 * j) % MEM_SIZE], vx, vy + j);
-            collision |= drawByte(MEM[(I + 2 * j + 1) % MEM_SIZE], vx + 8, vy + j);
-        }
-    } else {
-        for (u32 j = 0; j < rows; j++) collision |= drawByte(MEM[(I + j) % MEM_SIZE], vx, vy + j);
+    for (u32 j = 0; j < rows; j++) collision |= drawByte(MEM[(I + j) % MEM_SIZE], vx, vy + j);
+    return collision;
+}
+
+wbool drawSprite16(u32 vx, u32 vy) {
+    wbool collision = 0;
+    for (u32 j = 0; j < 16; j++) {
+        collision |= drawByte(MEM[(I + 2 * j) % MEM_SIZE], vx, vy + j);
+        collision |= drawByte(MEM[(I + 2 * j + 1) % MEM_SIZE], vx + 8, vy + j);
     }
     return collision;
 }

@@ -15,9 +15,11 @@ void scrollRight();
 // Columns move left by 4; columns 124 to 127 become dark.
 void scrollLeft();
 // Inverts the set bits of a sprite read from MEM at I, with its top left
-// pixel at (vx, vy): rows of 8 pixels (one byte each) for rows 1 to 15,
-// 16 by 16 pixels (two bytes a row) for rows 0. Pixels past column 127 or
-// row 63 are dropped. Returns 1 when a lit pixel was turned dark, else 0.
+// pixel at (vx, vy): `rows` rows of 8 pixels, one byte each. Pixels past
+// column 127 or row 63 are dropped. Returns 1 when a lit pixel was turned
+// dark, else 0.
 wbool drawSprite(u32 vx, u32 vy, u32 rows);
+// The same for a sprite of 16 by 16 pixels, two bytes a row (DXY0).
+wbool drawSprite16(u32 vx, u32 vy);
 
 #endif
