@@ -127,8 +127,9 @@ static void waitKey(u8& vx) {
     }
 }
 
-// Group F: timers, the index register, memory and the key wait.
-static void execMisc(u32 op) {
+// Group F: VX to and from the timers, the index register and memory, and
+// the key wait into VX.
+static void execTransfers(u32 op) {
     u32 x = X(op);
     u8& vx = V[x];
     switch (NN(op)) {
@@ -191,7 +192,7 @@ static void execute(u32 op) {
         break;
     }
     case 0xE: execKeys(op); break;
-    case 0xF: execMisc(op); break;
+    case 0xF: execTransfers(op); break;
     }
 }
 
