@@ -157,7 +157,7 @@ void gameOnScreen() {
 void kitStarted() {
     buttonsStart();
     gameOnScreen();
-    leavingReady();
+    makeLeavingReady();
 }
 
 void pressPower() { model().power(); }
@@ -215,7 +215,7 @@ TEST(WayOut, IsTakenOnce) {
         Outcome o = run([&] {
             kitStarted();
             model().atRetrace = [&] {
-                if (leaving()) c.second();
+                if (isLeaving()) c.second();
             };
             c.first();
             return std::string();
@@ -237,7 +237,7 @@ TEST(WayOut, APressDuringStartUpIsActedOnOnceTheKitHasStarted) {
         VIDEO_WaitVSync();
         model().calls.push_back("kit started");
         gameOnScreen();
-        leavingReady();
+        makeLeavingReady();
         VIDEO_WaitVSync();
         return std::string();
     });
@@ -287,7 +287,7 @@ TEST(VideoMode, The50HzModeChangesInBlack) {
 TEST(Present, AFrameIsShownOnlyOnceItsCopyIsDone) {
     Outcome o = run([] {
         gameOnScreen();
-        leavingReady();
+        makeLeavingReady();
         std::string shown;
         for (int i = 0; i < 2; i++) {
             presentFrame();

@@ -38,6 +38,6 @@ void __wrap_VIDEO_WaitVSync(void) {
     __real_VIDEO_WaitVSync();
     measureWaitEnds();
     int press = pressed;
-    if (press == NONE || !leavingIsReady() || leaving()) return;
+    if (press == NONE || !isLeavingReady() || isLeaving()) return;
     leave(press == POWER ? POWER_OFF : TO_LOADER);
 }

@@ -199,7 +199,7 @@ void frameWide(bool on) {
     if (wide) GRRLIB_ClipDrawing((u32)WIDE_LEFT, 0, (u32)(WIDE_SCALE * 640), 480);
 }
 
-void frameEmpty() {
+void frameDiscard() {
     startEmpty();
 }
 

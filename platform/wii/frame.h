@@ -11,8 +11,8 @@
 // On a 16:9 television: the frame drawn 3/4 as wide in the middle of the
 // picture, keeping its shape, and nothing beside it.
 void frameWide(bool on);
-// Drops what the frame holds.
-void frameEmpty();
+// Drops what the frame holds, as a new frame starts.
+void frameDiscard();
 void frameFill(u32 color);
 // A filled rectangle that does not join the row being gathered (frameJoin,
 // which the caller tries first).

@@ -34,11 +34,11 @@ void GRRLIB_InitVideo() {
     ::GRRLIB_Init();
     videoModeStart();
     frameWide(CONF_GetAspectRatio() == CONF_ASPECT_16_9);
-    leavingReady();
+    makeLeavingReady();
 }
 
 void GRRLIB_Start() {
-    frameEmpty();
+    frameDiscard();
 }
 
 u8* GRRLIB_LoadTexture(const unsigned char my_png[]) {

@@ -22,15 +22,15 @@ volatile bool taken = false;
 
 }  // namespace
 
-void leavingReady() {
+void makeLeavingReady() {
     ready = true;
 }
 
-bool leavingIsReady() {
+bool isLeavingReady() {
     return ready;
 }
 
-bool leaving() {
+bool isLeaving() {
     return taken;
 }
 

@@ -43,7 +43,7 @@ bool __wrap_fatInitDefault(void) {
     for (int waited = 0;; waited += RETRACES_APART) {
         bool mounted = __real_fatInitDefault();
         if (device[0] ? FindDevice(device) >= 0 : mounted) return true;
-        if (!leavingIsReady() || waited >= RETRACES_AT_MOST) return mounted;
+        if (!isLeavingReady() || waited >= RETRACES_AT_MOST) return mounted;
         for (int i = 0; i < RETRACES_APART; i++) VIDEO_WaitVSync();
     }
 }

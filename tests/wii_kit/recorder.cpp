@@ -125,7 +125,7 @@ void videoModeStart() {
     started += " mode";
 }
 
-void leavingReady() {
+void makeLeavingReady() {
     started += " ready";
 }
 
