@@ -1,8 +1,8 @@
 // The name a program file has on a card: the system lists names of at most
 // 29 bytes, so a longer one is shortened, keeping its extension and marking
 // the cut with '~' (with a number after it where the name so cut is taken).
-#ifndef POINTCHIP_NAMES_CARD_NAME_H
-#define POINTCHIP_NAMES_CARD_NAME_H
+#ifndef POINTCHIP_FILENAMES_CARD_NAME_H
+#define POINTCHIP_FILENAMES_CARD_NAME_H
 
 #include <stddef.h>
 

@@ -9,8 +9,8 @@
 // the code points that are no characters. Every byte of a sequence that is
 // not UTF-8 (cut short, over-long, a surrogate) is written so too. In any
 // other locale, every byte that is not printable ASCII is written so.
-#ifndef POINTCHIP_NAMES_QUOTE_H
-#define POINTCHIP_NAMES_QUOTE_H
+#ifndef POINTCHIP_FILENAMES_QUOTE_H
+#define POINTCHIP_FILENAMES_QUOTE_H
 
 #include <stddef.h>
 

@@ -1,7 +1,7 @@
 // The system's text is bytes; the host's is UTF-8. Between the two: a name
 // as a window title shows it, and the console's characters as UTF-8.
-#ifndef POINTCHIP_NAMES_ENCODING_H
-#define POINTCHIP_NAMES_ENCODING_H
+#ifndef POINTCHIP_FILENAMES_ENCODING_H
+#define POINTCHIP_FILENAMES_ENCODING_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,7 +1,7 @@
 // What a file is, for messages and checks, shared by pointchip and the card
 // tool.
-#ifndef POINTCHIP_NAMES_FILE_KIND_H
-#define POINTCHIP_NAMES_FILE_KIND_H
+#ifndef POINTCHIP_FILENAMES_FILE_KIND_H
+#define POINTCHIP_FILENAMES_FILE_KIND_H
 
 #include <sys/types.h>
 
