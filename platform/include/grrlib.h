@@ -1,7 +1,7 @@
 // The drawing kit as the system calls it: a frame of 640 by 480, x right, y
 // down, shapes painted in call order; colour words 0xAARRGGBB, textures
 // handed round as byte pointers, video start-up in two steps. Each target
-// has its own: the host's kit (platform/sdl/grrlib.cpp), and on the console
+// has its own: the host's kit (platform/host/grrlib.cpp), and on the console
 // the bridge over GRRLIB 4.5.1 (platform/wii/grrlib.cpp). The console's
 // GRRLIB has functions of these names in the global namespace, with other
 // parameters, so the kit's live in a namespace of their own, which the

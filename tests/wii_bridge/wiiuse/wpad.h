@@ -3,14 +3,14 @@
 // report format, as much of them as the console's bridges use (buttons.cpp,
 // leaving.cpp, controllers.cpp, fold.cpp, report_format.cpp). What the
 // system itself uses of the driver, the remote's buttons among it, is the
-// host's driver's (platform/sdl/include/wiiuse/wpad.h), which this takes in;
+// host's driver's (platform/host/include/wiiuse/wpad.h), which this takes in;
 // the rest is the console's driver's as the bridges rely on it.
 #ifndef POINTCHIP_TESTS_WII_BRIDGE_WPAD_H
 #define POINTCHIP_TESTS_WII_BRIDGE_WPAD_H
 
 #include <gccore.h>
 
-#include "../../../platform/sdl/include/wiiuse/wpad.h"
+#include "../../../platform/host/include/wiiuse/wpad.h"
 
 #define WPAD_CHAN_1 1
 #define WPAD_ERR_NONE 0

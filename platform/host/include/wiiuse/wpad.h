@@ -1,4 +1,4 @@
-// Wii Remote driver. The host build implements it in platform/sdl/wpad.cpp.
+// Wii Remote driver. The host build implements it in platform/host/wpad.cpp.
 #ifndef POINTCHIP_WPAD_H
 #define POINTCHIP_WPAD_H
 
