@@ -4,7 +4,7 @@
 // in their place, so that they cannot act on the console.
 #include <algorithm>
 
-#include "../card/card_image.h"
+#include "card_image.h"
 #include "fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <functional>
 
-#include "../card/card_image.h"
+#include "card_image.h"
 #include "../lights_puzzle.h"
 #include "fixture.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../card_fixture.h"
-#include "../run_app.h"
+#include "card_fixture.h"
+#include "run_app.h"
 #include "emulator.h"
 #include "programs.h"
 #include "reading.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../card_fixture.h"
+#include "card_fixture.h"
 #include "emulator.h"
 #include "programs.h"
 #include "reading.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "../card_fixture.h"
-#include "../card/card_image.h"
+#include "card_fixture.h"
+#include "card_image.h"
 #include "emulator.h"
 #include "programs.h"
 #include "reading.h"

@@ -13,7 +13,7 @@
 #include <grrlib.h>
 #include <ogc/conf.h>
 
-#include "../kit_reference.h"
+#include "kit_reference.h"
 #include "buttons.h"
 #include "leaving.h"
 #include "present.h"
