@@ -3,8 +3,9 @@
 // reports as one) or a Nunchuk on the remote, and a GameCube controller in
 // port 1. The drivers' readings in, the remote's buttons out, in the
 // drivers' own values for the buttons (the console's headers', and in the
-// host's tests those of their model in tests/wii_bridge/), so that the same
-// folding runs on the console (controllers.cpp) and in the host's tests.
+// host's tests those of their model in tests/bridges/console_model/), so
+// that the same folding runs on the console (controllers.cpp) and in the
+// host's tests.
 #ifndef POINTCHIP_WII_FOLD_H
 #define POINTCHIP_WII_FOLD_H
 

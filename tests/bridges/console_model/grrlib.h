@@ -1,7 +1,7 @@
 // A stand-in for GRRLIB 4.5.1's globals and the one call the console's
 // video mode bridge makes, over the model of the console in console.h.
-#ifndef POINTCHIP_TESTS_WII_BRIDGE_GRRLIB_H
-#define POINTCHIP_TESTS_WII_BRIDGE_GRRLIB_H
+#ifndef POINTCHIP_TESTS_CONSOLE_MODEL_GRRLIB_H
+#define POINTCHIP_TESTS_CONSOLE_MODEL_GRRLIB_H
 
 #include <gccore.h>
 

@@ -1,8 +1,8 @@
 // A stand-in for GRRLIB 4.5.1, as much of it as the console's drawing kit
 // calls, with its colour words 0xRRGGBBAA: each call is painted by the
 // recorder (recorder.h) with the reference's pixel rules.
-#ifndef POINTCHIP_TESTS_WII_KIT_GRRLIB_H
-#define POINTCHIP_TESTS_WII_KIT_GRRLIB_H
+#ifndef POINTCHIP_TESTS_GRRLIB_MODEL_GRRLIB_H
+#define POINTCHIP_TESTS_GRRLIB_MODEL_GRRLIB_H
 
 #include <gccore.h>
 

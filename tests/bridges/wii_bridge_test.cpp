@@ -1,6 +1,6 @@
 // The console's bridges for the video interface, the buttons, the way out,
 // the card's mount and the other controllers, built on the host against a
-// model of the console (wii_bridge/): the way out taken once, the picture
+// model of the console (console_model/): the way out taken once, the picture
 // black and the remote's driver stopped before the program leaves; the PAL
 // 50 Hz mode change made in black; a frame shown only once its copy is done;
 // the mount waiting a bounded time for the device the program was started

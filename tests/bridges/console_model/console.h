@@ -4,8 +4,8 @@
 // callbacks, the remote's driver, the card's devices and the program's way
 // out. Each call the bridges make is noted, and what a real console would
 // show wrongly is noted as a fault.
-#ifndef POINTCHIP_TESTS_WII_BRIDGE_CONSOLE_H
-#define POINTCHIP_TESTS_WII_BRIDGE_CONSOLE_H
+#ifndef POINTCHIP_TESTS_CONSOLE_MODEL_CONSOLE_H
+#define POINTCHIP_TESTS_CONSOLE_MODEL_CONSOLE_H
 
 #include <functional>
 #include <set>

@@ -1,8 +1,8 @@
 // A stand-in for the console SDK's basic types and video mode, as much of
 // them as the console's drawing kit uses, for building that kit on the host
 // against the recording stand-in of GRRLIB (recorder.h).
-#ifndef POINTCHIP_TESTS_WII_KIT_GCCORE_H
-#define POINTCHIP_TESTS_WII_KIT_GCCORE_H
+#ifndef POINTCHIP_TESTS_GRRLIB_MODEL_GCCORE_H
+#define POINTCHIP_TESTS_GRRLIB_MODEL_GCCORE_H
 
 #include <stdint.h>
 

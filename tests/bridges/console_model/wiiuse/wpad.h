@@ -5,12 +5,13 @@
 // system itself uses of the driver, the remote's buttons among it, is the
 // host's driver's (platform/host/include/wiiuse/wpad.h), which this takes in;
 // the rest is the console's driver's as the bridges rely on it.
-#ifndef POINTCHIP_TESTS_WII_BRIDGE_WPAD_H
-#define POINTCHIP_TESTS_WII_BRIDGE_WPAD_H
+#ifndef POINTCHIP_TESTS_CONSOLE_MODEL_WPAD_H
+#define POINTCHIP_TESTS_CONSOLE_MODEL_WPAD_H
 
 #include <gccore.h>
 
-#include "../../../platform/host/include/wiiuse/wpad.h"
+// Named from the project's root, which the models' build has on its include path.
+#include "platform/host/include/wiiuse/wpad.h"
 
 #define WPAD_CHAN_1 1
 #define WPAD_ERR_NONE 0

@@ -3,8 +3,8 @@
 // card's mount and the other controllers use (the video mode, the frame
 // presented, buttons.cpp, leaving.cpp, mount.cpp, controllers.cpp), for
 // building them on the host against the model of the console in console.h.
-#ifndef POINTCHIP_TESTS_WII_BRIDGE_GCCORE_H
-#define POINTCHIP_TESTS_WII_BRIDGE_GCCORE_H
+#ifndef POINTCHIP_TESTS_CONSOLE_MODEL_GCCORE_H
+#define POINTCHIP_TESTS_CONSOLE_MODEL_GCCORE_H
 
 #include <stdint.h>
 

@@ -1,5 +1,5 @@
 // The console's drawing kit (platform/wii/grrlib.cpp and frame.cpp), built on
-// the host against a recording stand-in of GRRLIB (tests/wii_kit/): what a
+// the host against a recording model of GRRLIB (grrlib_model/): what a
 // frame's calls send to GRRLIB, painted as the graphics processor paints
 // it, must be the reference's picture of those calls, pixel for pixel:
 // game screens, pseudo-random scenes, frames that fill the kit's stores of
@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/include/grrlib.h"
+#include "platform/include/grrlib.h"
 #include "kit_both.h"
 #include "kit_reference.h"
 #include "kit_scene.h"
-#include "wii_kit/recorder.h"
+#include "recorder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A stand-in for the console's system settings: the television's shape.
-#ifndef POINTCHIP_TESTS_WII_KIT_OGC_CONF_H
-#define POINTCHIP_TESTS_WII_KIT_OGC_CONF_H
+#ifndef POINTCHIP_TESTS_GRRLIB_MODEL_OGC_CONF_H
+#define POINTCHIP_TESTS_GRRLIB_MODEL_OGC_CONF_H
 
 #include <gccore.h>
 

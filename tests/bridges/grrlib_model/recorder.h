@@ -1,7 +1,7 @@
 // What the console's drawing kit sends to the stand-in of GRRLIB, painted as
 // the graphics processor paints it, and presented with each frame.
-#ifndef POINTCHIP_TESTS_WII_KIT_RECORDER_H
-#define POINTCHIP_TESTS_WII_KIT_RECORDER_H
+#ifndef POINTCHIP_TESTS_GRRLIB_MODEL_RECORDER_H
+#define POINTCHIP_TESTS_GRRLIB_MODEL_RECORDER_H
 
 #include <string>
 #include <vector>
