@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "card_image.h"
-#include "../lights_puzzle.h"
+#include "lights_puzzle.h"
 #include "fixture.h"
 
 namespace {

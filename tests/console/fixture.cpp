@@ -3,7 +3,7 @@
 #include <math.h>
 
 const fs::path SUITE = fs::path(POINTCHIP_ROMS_DIR) / "test-suite";
-const fs::path PICTURES = fs::path(POINTCHIP_SOURCE_DIR) / "tests" / "conformance";
+const fs::path PICTURES = fs::path(POINTCHIP_SOURCE_DIR) / "tests" / "system" / "conformance";
 const fs::path DEMO = POINTCHIP_DEMO_CARD;
 
 void squareOf(int key, int& x, int& y) {

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string DEMO_CARD = POINTCHIP_DEMO_CARD;
-const fs::path PICTURES = fs::path(__FILE__).parent_path() / "demo";
+const fs::path PICTURES = fs::path(__FILE__).parent_path();
 const long LIT = 0xFF4444;
 
 // Display pixel (x, y) lit, in low resolution (squares of 8 from (60, 60)).
