@@ -42,6 +42,7 @@ TEST_F(Wii, TestSuiteProgramsShowTheirPictures) {
         ASSERT_TRUE(select(std::string("CHIP8/") + programs[i])) << text();
         emu.press(B::A);
         std::string want = readText(PICTURES / pictures[i]);
+        ASSERT_FALSE(want.empty()) << "no picture at " << PICTURES / pictures[i];
         EXPECT_EQ(displayShown(waitForDisplay(want, false, 60), false), want) << programs[i];
         emu.press(B::Home);
         ASSERT_TRUE(waitForTextHolding("-- Menu --")) << text();
@@ -56,6 +57,7 @@ TEST_F(Wii, TestSuiteProgramsShowTheirPictures) {
     ASSERT_TRUE(select("CHIP8/5-quirks.ch8")) << text();
     emu.press(B::A);
     const std::string want = readText(PICTURES / "quirks-superchip-modern.txt");
+    ASSERT_FALSE(want.empty()) << "no picture at " << PICTURES / "quirks-superchip-modern.txt";
     for (B key : {B::Up, B::One}) {
         // Each of the program's menus polls the keys a while after it is
         // drawn; the key is held some 500 passes.
