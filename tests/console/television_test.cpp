@@ -43,17 +43,23 @@ TEST_P(Sent, GameScreenIsTheHostsAsTheTelevisionIsSentIt) {
     std::string want = displayShown(pictureOf(plain), true);
     Picture shown = waitForDisplay(want, true, 20);
     ASSERT_EQ(displayShown(shown, true), want);
-    // Until the counter has its first full second.
-    long count = -1;
+    // The host's picture of the same state, the crosshair where the console
+    // shows it, as the television is sent it.
+    Picture host;
+    ASSERT_TRUE(hostPicture(shown, card.root, lines, 300, host)) << "no crosshair in sight";
+    const Picture sent = asSent(host, GetParam());
+    // The host's counter reads 60 from its first full second on. An NTSC
+    // console's reads 59 in about one second of 17, its television showing
+    // 59.94 frames a second, and fewer when the emulator is starved of
+    // processor time (its drawing thread then falls behind the console's
+    // clock): the console's picture is taken from a second of 60 frames.
+    shown = emu.waitFor([&](const Picture& p) {
+        std::string where;
+        return differences(p, sent, where) == 0;
+    }, 20);
     std::string where;
-    for (int tries = 0; tries < 20 && count != 0; tries++) {
-        sleepSeconds(0.25);
-        shown = emu.capture();
-        Picture host;
-        ASSERT_TRUE(hostPicture(shown, card.root, lines, 300, host)) << "no crosshair in sight";
-        count = differences(shown, asSent(host, GetParam()), where);
-    }
-    EXPECT_EQ(count, 0) << where;
+    EXPECT_EQ(differences(shown, sent, where), 0)
+        << where << "; the console's counter: \"" << counterShown(shown, glyphs) << "\"";
 }
 
 std::string modeName(const ::testing::TestParamInfo<::Setup>& info) {
