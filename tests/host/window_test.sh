@@ -227,7 +227,9 @@ size=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w 
 grep -qx "pointchip: --scale 16 would make a window of 10240 x 7680, larger than the screen's usable 1400 x 1000: the window starts at scale 2" \
     "$TMP/out.log" || fail "--scale 16 bounded without saying so: $(cat "$TMP/out.log")"
 check_window --in || fail "with --scale 16 the picture is not whole in the window"
-title=$(xprop -id "$WIN" -notype _NET_WM_NAME)
+# xprop shows the title's characters in a UTF-8 locale, and escapes them in
+# others: the test's own locale must not decide what it reads.
+title=$(LC_ALL=C.UTF-8 xprop -id "$WIN" -notype _NET_WM_NAME)
 [ "$title" = "_NET_WM_NAME = \"$NAME - pointchip\"" ] || fail "the window's title is $title"
 kill -TERM "$APP"
 wait "$APP"
