@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "card_fixture.h"
+#include "on_path.h"
 
 extern char** environ;
 
@@ -33,14 +33,6 @@ std::string emulatorProgram() {
         std::string p = std::string(dir) + "/dolphin-emu";
         if (access(p.c_str(), X_OK) == 0) return p;
     }
-    return "";
-}
-
-std::string onPath(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
     return "";
 }
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "on_path.h"
+
 extern char** environ;
 
 namespace {
@@ -107,14 +109,6 @@ std::string indented(const std::string& text, const std::string& by) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) out += by + line + "\n";
     return out;
-}
-
-std::string onPath(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
-    return "";
 }
 
 // What gdb shows of the process's threads, or why it shows nothing.

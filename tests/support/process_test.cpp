@@ -19,6 +19,7 @@
 #include "card_fixture.h"
 #include "deadline.h"
 #include "exec_program.h"
+#include "on_path.h"
 
 namespace {
 
@@ -34,10 +35,6 @@ struct Script {
               dup2(fd, 1);
           }) {}
 };
-
-bool onPath(const std::string& name) {
-    return system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // A child gets SIGCONT only when the test saw it stopped, and after that
 // stop; one that ended is never signalled again, and keeps its status.
@@ -140,7 +137,7 @@ TEST(Deadline, SaysWhatEachProcessDoesAndEndsThem) {
     EXPECT_EQ(reported(report, "/bin/sh -c " + sleep + "; echo never"), child.pid()) << report;
     EXPECT_EQ(reported(report, sleep), sleeper) << report;
     EXPECT_NE(report.find("thread " + std::to_string(sleeper) + " (sleep): state S"), std::string::npos) << report;
-    if (onPath("gdb")) {
+    if (!onPath("gdb").empty()) {
         EXPECT_NE(report.find("nanosleep"), std::string::npos) << report;
     }
     // The grandchild was killed too.
